@@ -1,0 +1,57 @@
+#include "modules/mdlsystemparams.hpp"
+
+#include <cmath>
+
+#include "runtime/diagnostics.hpp"
+#include "runtime/freeformat_writer.hpp"
+
+namespace varnok {
+namespace {
+
+// Single-precision value of ln 2 used to count the halvings of the day.
+constexpr double kLn2 = singlePrecision(0.6931472f);
+// The smallest time step the 16-bit step count can hold: 2^-14 day.
+constexpr double kSmallestStep = 1.0 / 16384.0;
+
+[[noreturn]] void stop(std::string_view log, std::string_view text) {
+  throw FatalStop(freeFormatLine({log}), std::string(text));
+}
+
+}  // namespace
+
+SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
+                           const Text30& title4, double year, double month, double day,
+                           const Text30& timeZone, double dtRequested, double simulationDays,
+                           const Text30& integrationMethod, const Text30& phMethod) {
+  SystemParams sp;
+  sp.title1 = title1;
+  sp.title2 = title2;
+  sp.title3 = title3;
+  sp.title4 = title4;
+  sp.timeZone = timeZone;
+  sp.date = DATE_(year, month, day);
+
+  // A length that truncates to 32768 days or more does not fit the 16-bit day count; a length
+  // that is not a number stops the same way.
+  if (!(std::trunc(simulationDays) < 32768.0)) stop(kLengthLog, kLengthStop);
+  sp.nDays = std::trunc(simulationDays) < -32768.0 ? int16{-32768} : truncateToInt16(simulationDays);
+  sp.dtRequested = dtRequested;
+
+  if (!(dtRequested >= kSmallestStep)) stop(kTimeStepLog, kTimeStepStop);
+  const int n = static_cast<int>(std::trunc(std::log(dtRequested) / kLn2));
+  // A single-precision power of two; exact for every n the step range allows.
+  double d = static_cast<double>(std::ldexp(1.0f, n));
+  if (d > dtRequested) d *= 0.5;
+  if (d > 0.25) d = 0.25;
+  sp.dt = d;
+  sp.stepsPerDay = static_cast<int16>(std::trunc(1.0 / sp.dt));
+
+  if (integrationMethod.equalsOption("Adaptive step") || integrationMethod.equalsOption("Runge-Kutta"))
+    sp.integrationMethod = integrationMethod;
+  else
+    sp.integrationMethod = Text30("Euler");
+  sp.phMethod = phMethod.equalsOption("Bisection") ? phMethod : Text30("Newton-Raphson");
+  return sp;
+}
+
+}  // namespace varnok

@@ -1,0 +1,39 @@
+// CLASS_SYSTEMPARAMS: the run-wide parameters of one simulation.
+#pragma once
+
+#include <string_view>
+
+#include "modules/mdldate.hpp"
+#include "nrtype.hpp"
+#include "runtime/fixed_text.hpp"
+
+namespace varnok {
+
+struct SystemParams {
+  Text30 title1, title2, title3, title4;  // titles of input record 2; not printed
+  Text30 timeZone;                        // time-zone name of input record 4
+  double dtRequested = 0.0;               // time step as read, days
+  Date date;                              // simulation date
+  double dt = 0.0;                        // time step used, days: a power of two, at most 0.25
+  double timeOfDay = 0.0;                 // fraction of the current day (right-hand side)
+  int16 nDays = 0;                        // number of times the diurnal day is simulated
+  int16 stepsPerDay = 0;                  // 1/dt
+  Text30 integrationMethod{"Euler"};      // "Euler", "Runge-Kutta" or "Adaptive step"
+  Text30 phMethod{"Newton-Raphson"};      // "Newton-Raphson" or "Bisection"
+};
+
+// Stops of the time-step and simulation-length checks.
+inline constexpr std::string_view kTimeStepLog = "* Time step must be at least 1/16384 day!";
+inline constexpr std::string_view kTimeStepStop = "Time step must be at least 1/16384 day!";
+inline constexpr std::string_view kLengthLog = "* Simulation length must be less than 32768 days!";
+inline constexpr std::string_view kLengthStop = "Simulation length must be less than 32768 days!";
+
+// Builds the record from input records 2 to 4; the requested step becomes the largest power
+// of two of a day not above it, capped at 0.25 day. A step that is not a number, not positive
+// or below 2^-14 day, and a length of 32768 days or more, stop the run.
+SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
+                           const Text30& title4, double year, double month, double day,
+                           const Text30& timeZone, double dtRequested, double simulationDays,
+                           const Text30& integrationMethod, const Text30& phMethod);
+
+}  // namespace varnok

@@ -1,0 +1,26 @@
+#include "runtime/diagnostics.hpp"
+
+namespace varnok {
+
+std::string_view diagnosticText(int number) {
+  switch (number) {
+    case kEndOfFile: return "end of file reached before all values were read";
+    case kFileNotFound: return "file not found or cannot be opened";
+    case kMalformedRecord: return "malformed record";
+    case kUnreadableValue: return "value cannot be read as its type";
+    case kIndexOutOfBounds: return "array index out of bounds";
+    default: return "run-time error";
+  }
+}
+
+RuntimeDiagnostic::RuntimeDiagnostic(int number, std::string fileName, long line, std::string value,
+                                     std::string detail)
+    : number_(number), fileName_(std::move(fileName)), line_(line), value_(std::move(value)) {
+  message_ = "error " + std::to_string(number_) + ": " + std::string(diagnosticText(number_));
+  if (!detail.empty()) message_ += " (" + detail + ")";
+  if (!fileName_.empty()) message_ += ", file '" + fileName_ + "'";
+  if (line_ > 0) message_ += ", line " + std::to_string(line_);
+  if (!value_.empty()) message_ += ", value '" + value_ + "'";
+}
+
+}  // namespace varnok

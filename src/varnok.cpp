@@ -1,0 +1,127 @@
+#include "varnok.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <new>
+
+#include "run.hpp"
+#include "runtime/diagnostics.hpp"
+#include "runtime/freeformat_reader.hpp"
+#include "runtime/freeformat_writer.hpp"
+#include "runtime/text_file.hpp"
+
+namespace varnok {
+namespace {
+
+constexpr const char* kBanner[5] = {
+    "        VARNOK " VARNOK_VERSION,
+    "        Diurnal water quality of steady-flow river networks",
+    "        Heat, sixteen constituents, bottom algae and sediment diagenesis",
+    "        Developed and maintained by the VARNOK project",
+    "        Please report problems through the VARNOK project's issue tracker",
+};
+
+constexpr std::string_view kRunningLine = " Program is running, please wait...";
+constexpr std::string_view kUnknownAllocationStop = "dynamic memory allocation failed!";
+
+// The wall clock in counts of 1/10000 s, as a 32-bit count that wraps.
+int32 clockCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const long long counts = std::chrono::duration_cast<std::chrono::microseconds>(now).count() / 100;
+  return static_cast<int32>(static_cast<std::uint32_t>(static_cast<unsigned long long>(counts)));
+}
+
+std::string joinPath(const Path260& folder, std::string_view name) {
+  return std::string(folder.trimmed()) + "/" + std::string(name);
+}
+
+// The steps of the run that can stop or fail; everything that must be reported is thrown.
+void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
+  std::ostream& console = *run.console;
+  RoutineScope scope(run.trace, "VARNOK");
+
+  // 2. Wall clock.
+  const int32 t0 = clockCount();
+
+  // 3. Banner and running line.
+  for (const char* line : kBanner) console << line << '\n';
+  console << " \n" << kRunningLine << "\n \n";
+  console.flush();
+
+  // 4. Paths of the control file and the error log.
+  const Path260 messagePath(joinPath(exeDir, "message.dat"));
+  const Path260 logPath(joinPath(exeDir, "err.log"));
+
+  // 5.-8. The control file must exist before the error log is touched.
+  FreeFormatReader control = FreeFormatReader::openFile(std::string(messagePath.trimmed()));
+  errorLog.open(std::string(logPath.trimmed()));
+  Path260 inputPath, resultPath;
+  control.read(inputPath, resultPath);
+
+  // 9.-11. The model input file.
+  FreeFormatReader input = FreeFormatReader::openFile(std::string(inputPath.trimmed()));
+  (void)input;
+  (void)resultPath;
+
+  // 22.-23. Elapsed wall-clock time in single precision.
+  const int32 t1 = clockCount();
+  const int32 counts = static_cast<int32>(static_cast<std::uint32_t>(t1) - static_cast<std::uint32_t>(t0));
+  const float seconds = static_cast<float>(counts) / 10000.0f;
+  console << freeFormatLine({"elapsed time: ", seconds, " seconds"}) << '\n';
+}
+
+void writeActiveRoutines(const RoutineTrace& trace, std::ostream& errors) {
+  const auto& active = trace.active();
+  if (active.empty()) return;
+  errors << "active routines, innermost first:\n";
+  for (auto it = active.rbegin(); it != active.rend(); ++it) errors << "  " << *it << '\n';
+}
+
+void stopRun(TextFileWriter& errorLog, const std::string& logLine, const std::string& stopText,
+             std::ostream& errors) {
+  if (errorLog.isOpen()) {
+    try {
+      errorLog.writeRecord(logLine);
+      errorLog.flush();
+    } catch (const RuntimeDiagnostic&) {
+      // The stop text below still reports the stop.
+    }
+  }
+  errors << stopText << '\n';
+}
+
+}  // namespace
+
+Path260 GETEXEDIRECTORY() {
+  char buffer[261];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, 260);
+  if (n <= 0) return Path260();
+  const std::string_view path(buffer, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return Path260();
+  return Path260(path.substr(0, slash));
+}
+
+int runProgram(const Path260& exeDir, std::ostream& console, std::ostream& errors) {
+  Run run(console);
+  TextFileWriter errorLog;
+  int status = 0;
+  try {
+    simulate(run, exeDir, errorLog);
+  } catch (const FatalStop& stop) {
+    stopRun(errorLog, stop.logLine(), stop.stopText(), errors);
+  } catch (const RuntimeDiagnostic& diagnostic) {
+    console.flush();
+    errors << diagnostic.message() << '\n';
+    writeActiveRoutines(run.trace, errors);
+    status = diagnostic.number();
+  } catch (const std::bad_alloc&) {
+    stopRun(errorLog, freeFormatLine({kInsufficientMemory}), std::string(kUnknownAllocationStop), errors);
+  }
+  console.flush();
+  errorLog.close();
+  return status;
+}
+
+}  // namespace varnok

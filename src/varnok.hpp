@@ -1,0 +1,23 @@
+// The run driver: one simulation from the control file beside the executable to the result
+// file, with the stop and diagnostic handling of the whole program.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "runtime/fixed_text.hpp"
+
+namespace varnok {
+
+inline constexpr std::string_view kProgramName = "VARNOK";
+
+// The folder of the running executable without its trailing separator, blank-padded to its
+// length; all blanks when the path cannot be had or holds no separator.
+Path260 GETEXEDIRECTORY();
+
+// Runs one simulation with the control file and error log in `exeDir` (trailing blanks
+// ignored). Returns the process exit status: 0 after a normal end or a stop, the diagnostic
+// number after a run-time failure.
+int runProgram(const Path260& exeDir, std::ostream& console, std::ostream& errors);
+
+}  // namespace varnok
