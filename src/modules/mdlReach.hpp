@@ -1,0 +1,54 @@
+// CLASS_REACH: the reach record and the reach table RCH.
+#pragma once
+
+#include "nrtype.hpp"
+#include "runtime/fixed_text.hpp"
+
+namespace varnok {
+
+// Marks a reach rate that takes the global rate (so does any other negative value).
+inline constexpr double kUnsetReachRate = -99999.0;
+
+struct ReachRecord {
+  Text30 downstreamLabel;            // first stored label of the reach
+  Text30 reachLabel;                 // label in the result file; for a headwater its name
+  int16 nElements = 0;               // number of elements, at least 1
+  double elementLength = 0.0;        // length of each element, m
+  int16 reachId = 0;                 // position in RCH; for a headwater the reach it feeds
+  double bottomWidth = 0.0;          // m
+  double weirUpstreamWidth = 0.0;    // channel width upstream of a weir, m (= bottomWidth)
+  double weirHeight = 0.0;           // m (0: no weir)
+  double weirWidth = 0.0;            // m
+  double velocityCoeff = 0.0, velocityExp = 0.0;  // U = velocityCoeff * Q^velocityExp
+  double depthCoeff = 0.0, depthExp = 0.0;        // H = depthCoeff * Q^depthExp
+  double sideSlope1 = 0.0, sideSlope2 = 0.0;      // horizontal per vertical
+  double channelSlope = 0.0;         // bottom slope, m/m
+  double manningN = 0.0;             // Manning roughness
+  double prescribedReaeration = 0.0; // 1/d at 20 C; prescribed when >= 0
+  double prescribedDispersion = 0.0; // m2/s; prescribed when >= 0
+  double elevUp = 0.0, elevDown = 0.0;  // bottom elevations, m
+  double latitude = 0.0;             // decimal degrees
+  double longitude = 0.0;            // decimal degrees, positive west
+  double xUp = 0.0, xDown = 0.0;     // km from the mouth of the branch
+  double bottomAlgaeCoverage = 0.0;  // fraction of the bottom, above 0
+  double sodCoverage = 0.0;          // fraction of the bottom, above 0
+  double prescribedSod = 0.0;        // gO2/m2/d
+  double prescribedCh4Flux = 0.0;    // gO2/m2/d
+  double prescribedNh4Flux = 0.0;    // mgN/m2/d
+  double prescribedSrpFlux = 0.0;    // mgP/m2/d
+  // Weather of the current moment, written at every evaluation of the right-hand side.
+  double shade = 0.0;                // fraction
+  double airTemp = 0.0;              // C
+  double dewPointTemp = 0.0;         // C
+  double windSpeed = 0.0;            // m/s
+  double cloudCover = 0.0;           // fraction
+  // The 23 reach-specific rates; negative means "take the global rate".
+  double vsISS = kUnsetReachRate, khc = kUnsetReachRate, kdcs = kUnsetReachRate, kdc = kUnsetReachRate,
+         khn = kUnsetReachRate, vsOrgN = kUnsetReachRate, kn = kUnsetReachRate, ki = kUnsetReachRate,
+         vdi = kUnsetReachRate, khp = kUnsetReachRate, vsOrgP = kUnsetReachRate, vsInorgP = kUnsetReachRate,
+         vsPhyto = kUnsetReachRate, kdt = kUnsetReachRate, vsDetritus = kUnsetReachRate,
+         ffast = kUnsetReachRate, kga = kUnsetReachRate, kgaf = kUnsetReachRate, krea = kUnsetReachRate,
+         kdea = kUnsetReachRate, kreaf = kUnsetReachRate, kexaf = kUnsetReachRate, kdeaf = kUnsetReachRate;
+};
+
+}  // namespace varnok
