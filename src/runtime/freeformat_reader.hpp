@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "nrtype.hpp"
+#include "runtime/diagnostics.hpp"
 #include "runtime/fixed_text.hpp"
 
 namespace varnok {
@@ -59,6 +60,11 @@ class FreeFormatReader {
   }
 
   const std::string& fileName() const { return fileName_; }
+
+  // The routine trace of the run that reads this file; routines that read from it mark
+  // themselves active with RoutineScope(reader.trace(), "NAME").
+  void attachTrace(RoutineTrace& trace) { trace_ = &trace; }
+  RoutineTrace& trace() { return *trace_; }
   // Number of the line the reader stands on (1 = first line), for diagnostics.
   long lineNumber() const { return line_; }
 
@@ -78,6 +84,8 @@ class FreeFormatReader {
 
   std::string fileName_;
   std::string content_;
+  RoutineTrace ownTrace_;
+  RoutineTrace* trace_ = &ownTrace_;
   std::size_t nextLineStart_ = 0;  // offset in content_ of the line after the current one
   std::string_view current_;       // the current line without its line end
   std::size_t pos_ = 0;            // position in the current line
