@@ -64,7 +64,7 @@ class FreeFormatReader {
   // The routine trace of the run that reads this file; routines that read from it mark
   // themselves active with RoutineScope(reader.trace(), "NAME").
   void attachTrace(RoutineTrace& trace) { trace_ = &trace; }
-  RoutineTrace& trace() { return *trace_; }
+  RoutineTrace& trace() { return trace_ != nullptr ? *trace_ : ownTrace_; }
   // Number of the line the reader stands on (1 = first line), for diagnostics.
   long lineNumber() const { return line_; }
 
@@ -85,7 +85,7 @@ class FreeFormatReader {
   std::string fileName_;
   std::string content_;
   RoutineTrace ownTrace_;
-  RoutineTrace* trace_ = &ownTrace_;
+  RoutineTrace* trace_ = nullptr;
   std::size_t nextLineStart_ = 0;  // offset in content_ of the line after the current one
   std::string_view current_;       // the current line without its line end
   std::size_t pos_ = 0;            // position in the current line
