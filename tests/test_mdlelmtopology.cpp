@@ -6,72 +6,21 @@
 #include <vector>
 
 #include "modules/mdlelmtopology.hpp"
+#include "network_fixture.hpp"
 #include "runtime/diagnostics.hpp"
 
 namespace varnok {
 namespace {
 
-struct ReachSpan {
-  double xUp, xDown;  // km
-  int16 nElements;
-};
+using fixture::makeNetwork;
+using fixture::Network;
+using fixture::ReachSpan;
 
-// A network as the set-up leaves it before the topology: reaches cut into equal elements
-// (the last element ending exactly at the reach end) and the reach each headwater feeds.
-struct Network {
-  InputCounts counts;
-  Array1<ReachRecord> RCH;
-  Array1<ReachRecord> HWRCH;
-  Array1<ElementRecord> ELM;
-  Array1<TopoNode> TOPO;
-  Array1<Tributary> TRIB;
-};
 
-Network makeNetwork(std::initializer_list<ReachSpan> reaches, std::initializer_list<int16> headwaterReaches) {
-  Network net;
-  net.counts.nReach = static_cast<int16>(reaches.size());
-  net.counts.nHw = static_cast<int16>(headwaterReaches.size());
-  int nElem = 0;
-  for (const ReachSpan& r : reaches) nElem += r.nElements;
-  net.counts.nElem = static_cast<int16>(nElem);
-  net.RCH.resize(1, net.counts.nReach + 1);
-  net.ELM.resize(1, nElem + 1);
-  int16 r = 1;
-  int e = 1;
-  for (const ReachSpan& span : reaches) {
-    net.RCH(r).nElements = span.nElements;
-    net.RCH(r).xUp = span.xUp;
-    net.RCH(r).xDown = span.xDown;
-    const double dx = (span.xUp - span.xDown) / span.nElements;
-    for (int k = 0; k < span.nElements; ++k, ++e) {
-      net.ELM(e).xUp = span.xUp - k * dx;
-      net.ELM(e).xDown = k + 1 == span.nElements ? span.xDown : span.xUp - (k + 1) * dx;
-    }
-    ++r;
-  }
-  net.HWRCH.resize(1, net.counts.nHw);
-  int16 j = 1;
-  for (int16 reach : headwaterReaches) net.HWRCH(j++).reachId = reach;
-  return net;
-}
-
-void build(Network& net) {
-  TOPO_(net.TOPO, net.TRIB, net.HWRCH, net.RCH, net.counts);
-  BUILDELEMENTTOPOLOGY(net.TOPO, net.TRIB, net.ELM, net.counts);
-}
-
-struct Stop {
-  std::string logLine, stopText;
-};
+using fixture::Stop;
 
 Stop buildExpectingStop(Network& net) {
-  try {
-    build(net);
-  } catch (const FatalStop& stop) {
-    return {stop.logLine(), stop.stopText()};
-  }
-  ADD_FAILURE() << "the network was accepted";
-  return {};
+  return fixture::stopOf([&] { net.build(); });
 }
 
 void expectLinks(const Network& net, const std::vector<int16>& up, const std::vector<int16>& down,
@@ -93,12 +42,11 @@ void expectBranch(const Tributary& trib, int16 first, int16 last, int16 count) {
   EXPECT_EQ(trib.count, count);
 }
 
-// Elements 1-3 mainstem (10 to 4 km), 4-5 a tributary (6 to 0 km), 6-8 mainstem (4 to 0 km).
-Network mainstemWithOneTributary() { return makeNetwork({{10, 4, 3}, {6, 0, 2}, {4, 0, 3}}, {1, 2}); }
+using fixture::mainstemWithOneTributary;
 
 TEST(Topology, MainstemWithOneTributary) {
   Network net = mainstemWithOneTributary();
-  build(net);
+  net.build();
   expectLinks(net, {0, 1, 2, 0, 4, 3, 6, 7}, {2, 3, 6, 5, 6, 7, 8, 9}, {6});
   ASSERT_EQ(net.TRIB.size(), 2u);
   expectBranch(net.TRIB(1), 1, 8, 6);
@@ -109,7 +57,7 @@ TEST(Topology, MainstemWithOneTributary) {
 TEST(Topology, SingleBranchEndsAtTheLastElementWhateverItsLocation) {
   // Two reaches of one branch; the branch ends 3 km above the mouth.
   Network net = makeNetwork({{12, 8, 2}, {8, 3, 3}}, {1});
-  build(net);
+  net.build();
   expectLinks(net, {0, 1, 2, 3, 4}, {2, 3, 4, 5, 6}, {});
   expectBranch(net.TRIB(1), 1, 5, 5);
 }
@@ -118,7 +66,7 @@ TEST(Topology, TributaryOfATributaryNumberedAmongItsParentsElements) {
   // Mainstem 1-2 and 7-8; tributary 3-4 and 6, entering element 7; its own tributary 5,
   // entering element 6.
   Network net = makeNetwork({{20, 10, 2}, {8, 4, 2}, {3, 0, 1}, {4, 0, 1}, {10, 0, 2}}, {1, 2, 3});
-  build(net);
+  net.build();
   expectLinks(net, {0, 1, 0, 3, 0, 4, 2, 7}, {2, 7, 4, 6, 6, 7, 8, 9}, {6, 7});
   expectBranch(net.TRIB(1), 1, 8, 4);
   expectBranch(net.TRIB(2), 3, 6, 3);
