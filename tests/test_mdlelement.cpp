@@ -9,7 +9,7 @@
 namespace varnok {
 namespace {
 
-struct ReachSpec {
+struct ReachLayout {
   double xUp, xDown;
   int16 nElements;
   double elevUp = 0.0, elevDown = 0.0;
@@ -21,21 +21,21 @@ struct Network {
   Array1<ReachRecord> RCH;
   Array1<ElementRecord> ELM;
 
-  explicit Network(std::initializer_list<ReachSpec> reaches) {
+  explicit Network(std::initializer_list<ReachLayout> reaches) {
     counts.nReach = static_cast<int16>(reaches.size());
     RCH.resize(1, counts.nReach + 1L);
     long r = 1;
-    for (const ReachSpec& spec : reaches) {
+    for (const ReachLayout& layout : reaches) {
       ReachRecord& reach = RCH(r);
       reach.reachId = static_cast<int16>(r);
-      reach.xUp = spec.xUp;
-      reach.xDown = spec.xDown;
-      reach.nElements = spec.nElements;
-      reach.elevUp = spec.elevUp;
-      reach.elevDown = spec.elevDown;
+      reach.xUp = layout.xUp;
+      reach.xDown = layout.xDown;
+      reach.nElements = layout.nElements;
+      reach.elevUp = layout.elevUp;
+      reach.elevDown = layout.elevDown;
       reach.latitude = 40.0 + static_cast<double>(r);
       reach.longitude = 120.0 + static_cast<double>(r);
-      counts.nElem = static_cast<int16>(counts.nElem + spec.nElements);
+      counts.nElem = static_cast<int16>(counts.nElem + layout.nElements);
       ++r;
     }
     ELEMENT_(counts, RCH, ELM);
