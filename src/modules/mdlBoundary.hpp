@@ -3,9 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
+#include "runtime/fixed_text.hpp"
+#include "runtime/freeformat_reader.hpp"
 
 namespace varnok {
 
@@ -50,5 +56,49 @@ struct HourlyBoundary {
   int16 nHours = 24;
   Array1<QualityRecord> HR;  // hours 0 to nHours - 1 once allocated
 };
+
+// Where a time falls in the repeating day of nHours hourly values. Only the fraction of the
+// day counts, so the same table serves every simulated day.
+struct HourlyPosition {
+  long hour;      // the hour at or before the time
+  long nextHour;  // the hour the value moves toward: from the last hour on, hour 0
+  double offset;  // hours past `hour`, 0 <= offset < 1
+};
+
+// t in days.
+inline HourlyPosition hourlyPosition(double t, int16 nHours) {
+  const double d = (t - std::trunc(t)) * static_cast<double>(nHours);
+  const long last = nHours - 1;
+  if (d < static_cast<double>(last)) {
+    const long hour = static_cast<long>(std::trunc(d));
+    return {hour, hour + 1, d - static_cast<double>(hour)};
+  }
+  return {last, 0, d - static_cast<double>(last)};
+}
+
+// Linear between the two bracketing hourly values; a NaN in either passes into the result.
+inline double interpolateHourly(const HourlyPosition& at, double valueAtHour, double valueAtNext) {
+  return valueAtHour + at.offset * (valueAtNext - valueAtHour);
+}
+
+// Sizes the hours 0..nHours-1 of a boundary at the QualityRecord defaults (no hours when
+// nHours is below 1). A failed allocation stops the run with `stopText`.
+void allocateHours(HourlyBoundary& boundary, std::string_view stopText);
+
+// One hourly line of the model input file: the values of hours 0, 1, ..., nHours-1, then a
+// label that is read and not used. `hourTarget(h)` is the place of hour h.
+template <class HourTarget>
+void readHourlyLine(FreeFormatReader& reader, int16 nHours, HourTarget hourTarget) {
+  std::vector<ReadTarget> targets;
+  targets.reserve(static_cast<std::size_t>(nHours > 0 ? nHours : 0) + 1);
+  for (long h = 0; h < nHours; ++h) targets.emplace_back(hourTarget(h));
+  Text30 label;
+  targets.emplace_back(label);
+  reader.read(std::span<const ReadTarget>(targets));
+}
+
+// The 16 hourly lines of a boundary's water quality: temperature, constituents 1 to 14 in
+// Constituent order, pH. Constituents 15 and 16 are not read.
+void readHourlyQuality(FreeFormatReader& reader, HourlyBoundary& boundary);
 
 }  // namespace varnok

@@ -1,7 +1,11 @@
 // CLASS_ELEMENT: the computational element record and the element table ELM.
 #pragma once
 
+#include <string_view>
+
+#include "input_counts.hpp"
 #include "modules/mdlReach.hpp"
+#include "runtime/arrays.hpp"
 #include "runtime/fixed_text.hpp"
 
 namespace varnok {
@@ -38,5 +42,16 @@ struct ElementRecord {
   double abstraction = 0.0;         // m3/s, positive
   Text30 reaerationLabel{"Internal"};  // label of the reaeration formula used
 };
+
+// Stop text when the element table cannot be allocated.
+inline constexpr std::string_view kElementAllocationStop =
+    "Class_Hydraulics:reach_(). dynamic memory allocation failed!";
+
+// Creates ELM for elements 1..nElem+1 and cuts every reach of RCH (1..nReach) into its
+// nElements equal elements, numbered reach by reach from upstream to downstream. Element
+// nElem+1 is the outlet: it belongs to the last reach and carries only that reach and its
+// downstream location. ELM keeps pointers into RCH, which must not be resized afterwards.
+// nElem must equal the sum of the reaches' element counts (checked by the input reader).
+void ELEMENT_(const InputCounts& counts, Array1<ReachRecord>& RCH, Array1<ElementRecord>& ELM);
 
 }  // namespace varnok

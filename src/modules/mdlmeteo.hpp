@@ -1,6 +1,10 @@
 // CLASS_METEO: the hourly weather of the repeating day for every reach.
 #pragma once
 
+#include <string_view>
+
+#include "input_counts.hpp"
+#include "modules/mdlelement.hpp"
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
 
@@ -15,5 +19,23 @@ struct MeteoData {
   Array2<double> CCHH;     // cloud cover, fraction
   int16 nHours = 24;
 };
+
+// The weather tables are built before any reach exists.
+inline constexpr std::string_view kMeteoNoReach = "reach number must be greater than 0";
+// Stop text when the five tables cannot be allocated.
+inline constexpr std::string_view kMeteoAllocationStop = "ERROR: Class_Meteo:AllocateMeteoDataArray.Allocation Failed";
+// An interpolated weather value below kMeteoFloor: the tables hold garbage.
+inline constexpr std::string_view kMeteoInterpolationBlow = "meteology data interpolate blow!";
+inline constexpr double kMeteoFloor = -1.0e6;
+
+// A new record with 24 hours and the five tables for reaches 1..nReach, every value 0; the
+// input reader fills the tables.
+MeteoData METEODATA_(const InputCounts& counts);
+
+// Writes the weather of every reach at time t (days) into the reach record that owns the
+// reach's first element in ELM: air and dew-point temperature, wind speed and cloud cover
+// interpolated between the bracketing hours, shade of the current hour. An implausible value
+// stops the run.
+void INSTANTEOUSMETEO(const InputCounts& counts, double t, const MeteoData& meteo, Array1<ElementRecord>& ELM);
 
 }  // namespace varnok
