@@ -1,0 +1,152 @@
+#include "modules/mdlSolarCalc.hpp"
+
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "modules/mdlSolarPosition.hpp"
+#include "runtime/diagnostics.hpp"
+#include "runtime/freeformat_writer.hpp"
+
+namespace varnok {
+namespace {
+
+// North American zone names and their standard-time offsets, compared in this order.
+constexpr std::array<std::pair<std::string_view, int16>, 8> kTimeZones{{
+    {"Atlantic", -4},
+    {"Eastern", -5},
+    {"Central", -6},
+    {"Mountain", -7},
+    {"Pacific", -8},
+    {"Alaska", -9},
+    {"Hawaii-Aleutian", -10},
+    {"Samoa", -11},
+}};
+
+// W/m2 per cal/cm2/d.
+constexpr double kWattsPerCalorieFlux = 0.48415231481481474;
+
+// Radiation is computed from this long before sunrise until as long after sunset, days.
+constexpr double kDaylightMargin = singlePrecision(0.01f);
+
+// Fraction of the incoming radiation reflected by the water surface, by cloud cover and solar
+// elevation (degrees).
+double surfaceReflection(double cloudCover, double solarElevation) {
+  if (solarElevation <= 0.0) return 0.0;
+  double rs;
+  if (cloudCover < 0.1)
+    rs = 1.18 * std::pow(solarElevation, -0.77);
+  else if (cloudCover < 0.5)
+    rs = 2.2 * std::pow(solarElevation, -0.97);
+  else if (cloudCover < 0.9)
+    rs = 0.95 * std::pow(solarElevation, -0.75);
+  else
+    rs = 0.35 * std::pow(solarElevation, -0.45);
+  if (rs < 0.0) rs = 0.0;
+  if (rs > 1.0) rs = 1.0;
+  return rs;
+}
+
+}  // namespace
+
+int16 timeZoneOffset(const Text30& timeZone) {
+  for (const auto& [name, offset] : kTimeZones)
+    if (timeZone.equalsOption(name)) return offset;
+  return 0;
+}
+
+void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem) {
+  try {
+    siteSolar.FF.resize(0, nElem);
+    siteSolar.SUNRS.resize(0, nElem);
+    siteSolar.SUNSS.resize(0, nElem);
+    siteSolar.JSNT.resize(0, nElem);
+  } catch (const std::bad_alloc&) {
+    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kSiteSolarAllocationStop));
+  }
+}
+
+SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double brasTurbidity, double ryanStolzAtc,
+                     int16 daylightSaving, const InputCounts& counts) {
+  SiteSolar site;
+  allocateSiteSolarTables(site, counts.nElem);
+  site.tzOffset = timeZoneOffset(timeZone);
+  site.solarModel = solarModel;
+  site.brasTurbidity = brasTurbidity;
+  site.ryanStolzAtc = ryanStolzAtc;
+  site.daylightSaving = daylightSaving;
+  return site;
+}
+
+void SUNRISESUNSET(SiteSolar& siteSolar, const Array1<ElementRecord>& ELM, const Date& date,
+                   const InputCounts& counts) {
+  for (int16 i = 1; i <= counts.nElem; ++i) {
+    const ElementRecord& e = ELM(i);
+    const double rise = SUNRISE(e.latitude, -e.longitude, date.year, date.month, date.day, siteSolar.tzOffset,
+                                siteSolar.daylightSaving);
+    const double set = SUNSET(e.latitude, -e.longitude, date.year, date.month, date.day, siteSolar.tzOffset,
+                              siteSolar.daylightSaving);
+    siteSolar.FF(i) = set - rise;
+    siteSolar.SUNRS(i) = 24.0 * rise;
+    siteSolar.SUNSS(i) = 24.0 * set;
+  }
+}
+
+void SOLARCALC(SiteSolar& siteSolar, [[maybe_unused]] const MeteoData& meteo, const Array1<ElementRecord>& ELM,
+               const SystemParams& systemParams, const InputCounts& counts) {
+  const double t = systemParams.timeOfDay;
+  for (int16 i = 1; i <= counts.nElem; ++i) {
+    if (t < siteSolar.SUNRS(i) / 24.0 - kDaylightMargin || t > siteSolar.SUNSS(i) / 24.0 + kDaylightMargin) {
+      siteSolar.JSNT(i) = 0.0;
+      continue;
+    }
+    const ElementRecord& e = ELM(i);
+    siteSolar.JSNT(i) = SOLARCALCHELPER(systemParams.date, e.latitude, e.longitude, e.elevation,
+                                        e.reach->cloudCover, e.reach->shade, t, siteSolar);
+  }
+}
+
+double SOLARCALCHELPER(const Date& date, double latitude, double longitude, double elevation, double cloudCover,
+                       double shade, double timeOfDay, const SiteSolar& siteSolar) {
+  const double h = 24.0 * timeOfDay;
+  const int16 hour = truncateToInt16(h);
+  const int16 minute = truncateToInt16(60.0 * (h - hour));
+  const double second = 60.0 * (60.0 * (h - hour) - minute);
+
+  double azimuth = 0.0, a = 0.0, r = 0.0;
+  SOLARPOSITION(latitude, -longitude, date.year, date.month, date.day, hour, minute, second, siteSolar.tzOffset,
+                siteSolar.daylightSaving, azimuth, a, r);
+
+  double clearSky = 0.0;
+  if (a > 0.0) {
+    const double wattsPerM2 = siteSolar.solarModel.equalsOption("Bras")
+                                  ? BRASSOLAR(a, r, siteSolar.brasTurbidity)
+                                  : RYANSTOLZSOLAR(a, r, elevation, siteSolar.ryanStolzAtc);
+    clearSky = wattsPerM2 / kWattsPerCalorieFlux;
+  }
+  const double rs = surfaceReflection(cloudCover, a);
+  return (1.0 - shade) * clearSky * (1.0 - 0.65 * cloudCover * cloudCover) * (1.0 - rs);
+}
+
+double opticalAirMass(double solarElevation) {
+  return 1.0 / (std::sin(DEGTORAD(solarElevation)) + 0.15 * std::pow(solarElevation + 3.885, -1.253));
+}
+
+double BRASSOLAR(double solarElevation, double earthSunDistance, double turbidity) {
+  const double m = opticalAirMass(solarElevation);
+  const double log10m = std::log(m) / 2.302585093;
+  return 1367.0 / (earthSunDistance * earthSunDistance) * std::sin(DEGTORAD(solarElevation)) *
+         std::exp(-turbidity * (0.128 - 0.054 * log10m) * m);
+}
+
+double RYANSTOLZSOLAR(double solarElevation, double earthSunDistance, double siteElevation, double atc) {
+  const double sinA = std::sin(DEGTORAD(solarElevation));
+  if (sinA < 0.0) return 0.0;
+  const double m = opticalAirMass(solarElevation);
+  const double pressureRatio = std::pow((288.0 - 0.0065 * siteElevation) / 288.0, 5.256);
+  return 1367.0 * sinA / (earthSunDistance * earthSunDistance) * std::pow(atc, pressureRatio * m);
+}
+
+}  // namespace varnok
