@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -176,7 +177,7 @@ TEST(Reach, ShortFileIsAnEndOfFileDiagnosticInsideReach) {
 [[noreturn]] void readReachesWithoutMemory() {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
-  const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (2 << 20);
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2 << 20);
   const rlimit cap{limit, limit};
   setrlimit(RLIMIT_AS, &cap);
   FreeFormatReader reader("model.inp", "");
