@@ -11,7 +11,7 @@
 
 namespace varnok {
 
-// Marks a reach rate that takes the global rate (so does any other negative value).
+// Marks a reach rate that takes the global rate (so does any other negative value or NaN).
 inline constexpr double kUnsetReachRate = -99999.0;
 
 struct ReachRecord {
@@ -47,7 +47,7 @@ struct ReachRecord {
   double dewPointTemp = 0.0;         // C
   double windSpeed = 0.0;            // m/s
   double cloudCover = 0.0;           // fraction
-  // The 23 reach-specific rates; negative means "take the global rate".
+  // The 23 reach-specific rates; a value that is not zero or positive takes the global rate.
   double vsISS = kUnsetReachRate, khc = kUnsetReachRate, kdcs = kUnsetReachRate, kdc = kUnsetReachRate,
          khn = kUnsetReachRate, vsOrgN = kUnsetReachRate, kn = kUnsetReachRate, ki = kUnsetReachRate,
          vdi = kUnsetReachRate, khp = kUnsetReachRate, vsOrgP = kUnsetReachRate, vsInorgP = kUnsetReachRate,

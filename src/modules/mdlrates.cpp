@@ -62,13 +62,31 @@ constexpr double kWindHeightFactor = singlePrecision(1.0549583f);
 // CO2 exchange per unit of oxygen reaeration: (32/44)^0.25.
 constexpr double kCO2PerO2Exchange = singlePrecision(0.9234733f);
 
+enum class WindFormula { None, BanksHerrera, Wanninkhof };
+
+// Chosen once per evaluation, so the element loop compares no texts.
+WindFormula windFormula(const Text30& model) {
+  if (model.equalsOption("Banks-Herrera")) return WindFormula::BanksHerrera;
+  if (model.equalsOption("Wanninkhof")) return WindFormula::Wanninkhof;
+  return WindFormula::None;
+}
+
 // Wind transfer velocity of oxygen, m/d, for the 10 m wind speed uw (m/s).
-double windTransferVelocity(const Text30& model, double uw) {
-  if (model.equalsOption("Banks-Herrera"))
-    return singlePrecision(0.728f) * std::sqrt(uw) - singlePrecision(0.317f) * uw + singlePrecision(0.0372f) * (uw * uw);
-  if (model.equalsOption("Wanninkhof")) return singlePrecision(0.0986f) * std::pow(uw, singlePrecision(1.64f));
+double windTransferVelocity(WindFormula formula, double uw) {
+  switch (formula) {
+    case WindFormula::BanksHerrera:
+      return singlePrecision(0.728f) * std::sqrt(uw) - singlePrecision(0.317f) * uw +
+             singlePrecision(0.0372f) * (uw * uw);
+    case WindFormula::Wanninkhof:
+      return singlePrecision(0.0986f) * std::pow(uw, singlePrecision(1.64f));
+    case WindFormula::None:
+      break;
+  }
   return 0.0;
 }
+
+// Label of an element whose reaeration was prescribed; a blank-padded text compares whole.
+const Text30 kSpecifiedLabel{"Specified"};
 
 // Enhancement of a process by oxygen o with parameter k, by attenuation code.
 double oxygenEnhancement(int16 code, double k, double o) {
@@ -258,6 +276,7 @@ void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 n
 
 void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<ElementRecord>& ELM,
                 const Array2<double>& TE, TemperatureCorrectedRates& k) {
+  const WindFormula wind = windFormula(rates.windReaerationModel);
   for (int16 i = 1; i <= counts.nElem; ++i) {
     ElementRecord& element = ELM(i);
     const ReachRecord& r = *element.reach;
@@ -282,11 +301,11 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<Eleme
 
     // A prescribed reaeration already is the whole reaeration; otherwise the wind adds its
     // transfer velocity spread over the depth.
-    if (element.reaerationLabel.equalsOption("Specified")) {
+    if (element.reaerationLabel == kSpecifiedLabel) {
       element.totalReaerationRate = element.reaerationRate;
     } else {
       const double uw = kWindHeightFactor * r.windSpeed;
-      element.totalReaerationRate = windTransferVelocity(rates.windReaerationModel, uw) / element.depth +
+      element.totalReaerationRate = windTransferVelocity(wind, uw) / element.depth +
                                     element.reaerationRate;
     }
     k.KAT(i) = std::pow(rates.kaTheta, dT) * element.totalReaerationRate;
