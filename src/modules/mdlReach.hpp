@@ -1,12 +1,17 @@
 // CLASS_REACH: the reach record and the reach table RCH.
 #pragma once
 
+#include <string_view>
+
+#include "input_counts.hpp"
 #include "nrtype.hpp"
+#include "runtime/arrays.hpp"
 #include "runtime/fixed_text.hpp"
+#include "runtime/freeformat_reader.hpp"
 
 namespace varnok {
 
-// Marks a reach rate that takes the global rate (so does any other negative value).
+// Marks a reach rate that takes the global rate (so does any other negative value or NaN).
 inline constexpr double kUnsetReachRate = -99999.0;
 
 struct ReachRecord {
@@ -42,7 +47,7 @@ struct ReachRecord {
   double dewPointTemp = 0.0;         // C
   double windSpeed = 0.0;            // m/s
   double cloudCover = 0.0;           // fraction
-  // The 23 reach-specific rates; negative means "take the global rate".
+  // The 23 reach-specific rates; a value that is not zero or positive takes the global rate.
   double vsISS = kUnsetReachRate, khc = kUnsetReachRate, kdcs = kUnsetReachRate, kdc = kUnsetReachRate,
          khn = kUnsetReachRate, vsOrgN = kUnsetReachRate, kn = kUnsetReachRate, ki = kUnsetReachRate,
          vdi = kUnsetReachRate, khp = kUnsetReachRate, vsOrgP = kUnsetReachRate, vsInorgP = kUnsetReachRate,
@@ -50,5 +55,26 @@ struct ReachRecord {
          ffast = kUnsetReachRate, kga = kUnsetReachRate, kgaf = kUnsetReachRate, krea = kUnsetReachRate,
          kdea = kUnsetReachRate, kreaf = kUnsetReachRate, kexaf = kUnsetReachRate, kdeaf = kUnsetReachRate;
 };
+
+// A bottom-algae or SOD coverage read that is not above 0 becomes this fraction, so the
+// bottom areas derived from it never vanish.
+inline constexpr double kMinimumCoverage = 1.0e-5;
+
+// Stops of the reach table (error-log message and stop text are the same for the weirs).
+inline constexpr std::string_view kWeirNeedsHeightAndWidth =
+    "To include a weir, both height and width of reach must be greater than zero.";
+inline constexpr std::string_view kWeirNeedsUpstreamWidth =
+    "If a weir is used, the width of the reach upstream on the weir must be entered.";
+inline constexpr std::string_view kReachAllocationStop = "Class_Hydraulics:reach_(). dynamic memory allocation failed!";
+
+// Creates RCH for reaches 1 to nReach + 1, all at their defaults (the last one is never read),
+// and reads one reach line per reach: labels, locations, element count, elevations, position,
+// channel geometry, rating curves, coverages, prescribed sediment fluxes and weir. Each reach
+// is completed and its weir checked before the next line is read.
+void REACH_(FreeFormatReader& reader, const InputCounts& counts, Array1<ReachRecord>& RCH);
+
+// Reads one line per reach: the prescribed reaeration and the 23 reach rates, in the file's
+// order (which is not the order of the fields).
+void RCHRATESIN(FreeFormatReader& reader, const InputCounts& counts, Array1<ReachRecord>& RCH);
 
 }  // namespace varnok

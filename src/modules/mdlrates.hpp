@@ -1,0 +1,216 @@
+// CLASS_RATES: the kinetic-rate record of the water-quality model, the reach rates that take
+// its global values, and the per-element temperature correction and oxygen attenuation that
+// the right-hand side applies.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "input_counts.hpp"
+#include "modules/mdlReach.hpp"
+#include "modules/mdlelement.hpp"
+#include "nrtype.hpp"
+#include "runtime/arrays.hpp"
+#include "runtime/fixed_text.hpp"
+
+namespace varnok {
+
+// Codes of the oxygen attenuation (enhancement of CBOD oxidation, nitrification and
+// respiration; inhibition of denitrification).
+inline constexpr int16 kO2HalfSaturation = 1;  // "Half saturation": o / (K + o)
+inline constexpr int16 kO2Exponential = 2;     // any other text: 1 - exp(-K o)
+inline constexpr int16 kO2SecondOrder = 3;     // "2nd order": o^2 / (K + o^2)
+
+// Codes of the light models of phytoplankton and bottom-algae growth.
+inline constexpr int16 kLightHalfSaturation = 1;  // any other text
+inline constexpr int16 kLightSmith = 2;           // "Smith"
+inline constexpr int16 kLightSteele = 3;          // "Steele"
+
+// Hydraulic reaeration formulas kept as named; any other name means the internal choice.
+inline constexpr std::array<std::string_view, 8> kReaerationFormulas = {
+    "O'Connor-Dobbins", "Churchill",      "Owens-Gibbs",           "Thackston-Dawson",
+    "Tsivoglou-Neal",   "USGS(pool-riffle)", "USGS(channel-control)", "User specified"};
+inline constexpr std::string_view kInternalReaeration = "Internal";
+inline constexpr std::string_view kFirstOrderGrowth = "First-order";
+inline constexpr std::string_view kZeroOrderGrowth = "Zero-order";
+
+// Default temperature coefficients and oxygen ratios, single precision as published.
+inline constexpr double kDefaultTheta = singlePrecision(1.05f);
+inline constexpr double kDefaultGrowthTheta = singlePrecision(1.066f);  // kga, kgaf
+inline constexpr double kDefaultPathogenTheta = singlePrecision(1.07f);
+inline constexpr double kDefaultReaerationTheta = singlePrecision(1.024f);
+inline constexpr double kDefaultRoc = singlePrecision(2.67f);  // g O2 / g C
+inline constexpr double kDefaultRon = singlePrecision(4.57f);  // g O2 / g N
+inline constexpr double kDefaultAmmoniumPreference = 15.0;     // ug N/L
+
+// Stoichiometric masses that replace an input that is zero or negative.
+inline constexpr double kDefaultGC = 40.0;
+inline constexpr double kDefaultGN = singlePrecision(7.2f);
+inline constexpr double kDefaultGP = 1.0;
+inline constexpr double kDefaultGD = 100.0;
+inline constexpr double kDefaultGA = 1.0;
+
+// Every rate, temperature coefficient, half-saturation, settling velocity, stoichiometric
+// ratio and formula choice of the kinetics. "mg A" is milligrams of chlorophyll a, "g D" grams
+// of dry weight; rates are 1/d and settling velocities m/d unless noted.
+struct RateParams {
+  double gA = 0.0;                     // stoichiometric mass of chlorophyll a
+  double gD = 0.0;                     // stoichiometric mass of dry weight
+  double vsISS = 0.0;                  // settling of inorganic suspended solids
+  double rdc = 0.0;                    // g D / g C
+  double rna = 0.0;                    // mg N / mg A
+  double rpa = 0.0;                    // mg P / mg A
+  double rda = 0.0;                    // g D / mg A
+  double rca = 0.0;                    // g C / mg A
+  double roc = kDefaultRoc;            // g O2 / g C oxidised
+  double ron = kDefaultRon;            // g O2 / mg N nitrified once built (g O2 / g N as read)
+  double roa = 0.0;                    // g O2 / mg A
+  double kaTheta = kDefaultReaerationTheta;
+  Text30 reaerationModel;              // hydraulic reaeration formula
+  Text30 windReaerationModel;          // "Banks-Herrera", "Wanninkhof", anything else: no wind term
+  double userReaerationCoeff = 0.0;    // coefficient of the "User specified" formula
+  double userReaerationVelocityExp = 0.0;
+  double userReaerationDepthExp = 0.0;
+  int16 o2ModelCbod = 0;               // kO2... codes
+  int16 o2ModelNitr = 0;
+  int16 o2ModelDenitr = 0;
+  int16 o2ModelPhytoResp = 0;
+  int16 o2ModelBotAlgResp = 0;
+  int16 phytoLightModel = 0;           // kLight... code
+  double o2ParamCbod = 0.0;            // mg O2/L; (mg O2/L)^2 for 2nd order, L/mg O2 for exponential
+  double o2ParamNitr = 0.0;
+  double o2ParamDenitr = 0.0;
+  double o2ParamPhytoResp = 0.0;
+  double o2ParamBotAlgResp = 0.0;
+  double khc = 0.0, khcTheta = kDefaultTheta;      // slow CBOD hydrolysis
+  double kdcs = 0.0, kdcsTheta = kDefaultTheta;    // slow CBOD oxidation
+  double kdc = 0.0, kdcTheta = kDefaultTheta;      // fast CBOD oxidation
+  double khn = 0.0, khnTheta = kDefaultTheta;      // organic N hydrolysis
+  double vsOrgN = 0.0;
+  double kn = 0.0, knTheta = kDefaultTheta;        // nitrification
+  double ki = 0.0, kiTheta = kDefaultTheta;        // denitrification in the water
+  double vdi = 0.0, vdiTheta = kDefaultTheta;      // sediment denitrification transfer, m/d
+  double khp = 0.0, khpTheta = kDefaultTheta;      // organic P hydrolysis
+  double vsOrgP = 0.0;
+  double vsInorgP = 0.0;
+  double kpi = 0.0;                    // P sorption on inorganic solids, L/mg
+  double sedPO2Const = 0.0;            // k of k/(k + o) on the sediment phosphate flux, mg O2/L
+  double kga = 0.0, kgaTheta = kDefaultGrowthTheta;  // phytoplankton maximum growth
+  double krea = 0.0, kreaTheta = kDefaultTheta;    // phytoplankton respiration
+  double kdea = 0.0, kdeaTheta = kDefaultTheta;    // phytoplankton death
+  double ksnPhyto = 0.0;               // ug N/L
+  double kspPhyto = 0.0;               // ug P/L
+  double kscPhyto = 0.0;               // mol/L
+  double kLightPhyto = 0.0;            // cal/(cm2 d)
+  double khnxPhyto = kDefaultAmmoniumPreference;   // ug N/L
+  double vsPhyto = 0.0;
+  double kgaf = 0.0, kgafTheta = kDefaultGrowthTheta;  // bottom-algae growth: 1/d, or g D/(m2 d) zero-order
+  double kreaf = 0.0, kreafTheta = kDefaultTheta;  // bottom-algae respiration
+  double kdeaf = 0.0, kdeafTheta = kDefaultTheta;  // bottom-algae death
+  double ksnBotAlg = 0.0;              // ug N/L
+  double kspBotAlg = 0.0;              // ug P/L
+  double kscBotAlg = 0.0;              // mol/L
+  double botAlgCapacity = 0.0;         // g D/m2, first-order growth
+  double kexaf = 0.0, kexafTheta = kDefaultTheta;  // bottom-algae excretion
+  int16 botAlgLightModel = 0;          // kLight... code
+  double kLightBotAlg = 0.0;           // cal/(cm2 d)
+  double khnxBotAlg = kDefaultAmmoniumPreference;  // ug N/L
+  Text30 botAlgGrowthModel{kZeroOrderGrowth};      // "First-order" or "Zero-order"
+  double kdt = 0.0, kdtTheta = kDefaultTheta;      // detritus dissolution
+  double ffast = 0.0;                  // fraction of dissolved detritus going to fast CBOD
+  double vsDetritus = 0.0;
+  double q0N = 0.0;                    // N subsistence quota, mg N/g D
+  double q0P = 0.0;                    // P subsistence quota, mg P/g D
+  double rhoMaxN = 0.0;                // maximum N uptake, mg N/(g D d)
+  double rhoMaxP = 0.0;                // maximum P uptake, mg P/(g D d)
+  double kqN = 0.0;                    // internal N half-saturation, mg N/g D
+  double kqP = 0.0;                    // internal P half-saturation, mg P/g D
+  double kpath = 0.0, kpathTheta = kDefaultPathogenTheta;  // pathogen decay
+  double vsPathogen = 0.0;
+  double pathLightEff = 0.0;           // 1/d per cal/(cm2 h) of surface radiation
+  double pCO2 = 0.0;                   // atmospheric CO2 partial pressure, atm
+  double alkPhytoNH4 = 0.0;            // alkalinity per phytoplankton growth on NH4 and respiration
+  double alkPhytoNO3 = 0.0;            // alkalinity per phytoplankton growth on NO3
+  double alkN = 0.0;                   // alkalinity per N taken up or released
+  double alkP = 0.0;                   // alkalinity per P taken up or released
+  double alkDenitr = 0.0;              // alkalinity per N denitrified
+  double cbodDenitr = 0.0;             // fast CBOD per N denitrified, g O2/mg N
+  double alkNitr = 0.0;                // alkalinity per N nitrified
+  double ticPhyto = 0.0;               // inorganic carbon per phytoplankton growth or respiration
+  double ticCbod = 0.0;                // inorganic carbon per CBOD oxidised
+  double ticBotAlg = 0.0;              // inorganic carbon per bottom-algae growth or respiration
+};
+
+// Builds the rate record from the rate block of the model input file and the atmospheric CO2
+// partial pressure: defaults where the input leaves a value out of range, option texts turned
+// into codes, per-chlorophyll inputs turned into per-dry-weight values, and the derived ratios.
+RateParams RATES_(const double& gC, const double& gN, const double& gP, const double& gD, const double& gA,
+                  const double& vsISS, const double& kaTheta, const double& roc, const double& ron,
+                  const double& o2ParamCbod, const double& o2ParamNitr, const double& o2ParamDenitr,
+                  const double& o2ParamPhytoResp, const double& o2ParamBotAlgResp, const double& khc,
+                  const double& khcTheta, const double& kdcs, const double& kdcsTheta, const double& kdc,
+                  const double& kdcTheta, const double& khn, const double& khnTheta, const double& vsOrgN,
+                  const double& kn, const double& knTheta, const double& ki, const double& kiTheta, const double& vdi,
+                  const double& vdiTheta, const double& khp, const double& khpTheta, const double& vsOrgP,
+                  const double& vsInorgP, const double& sedPO2Const, const double& kpi, const double& kga,
+                  const double& kgaTheta, const double& krea, const double& kreaTheta, const double& kdea,
+                  const double& kdeaTheta, const double& ksnPhyto, const double& kspPhyto, const double& kscPhyto,
+                  const double& kLightPhyto, const double& khnxPhyto, const double& vsPhyto,
+                  const Text30& botAlgGrowthModel, const double& kgaf, const double& kgafTheta, const double& kreaf,
+                  const double& kreafTheta, const double& kexaf, const double& kexafTheta, const double& kdeaf,
+                  const double& botAlgCapacity, const double& kdeafTheta, const double& ksnBotAlg,
+                  const double& kspBotAlg, const double& kscBotAlg, const double& kLightBotAlg,
+                  const double& khnxBotAlg, const double& kdt, const double& kdtTheta, const double& ffast,
+                  const double& vsDetritus, const double& q0N, const double& q0P, const double& rhoMaxN,
+                  const double& rhoMaxP, const double& kqN, const double& kqP, const double& kpath,
+                  const double& kpathTheta, const double& vsPathogen, const double& pathLightEff, const double& pCO2,
+                  const Text30& o2ModelCbod, const Text30& o2ModelNitr, const Text30& o2ModelDenitr,
+                  const Text30& o2ModelPhytoResp, const Text30& o2ModelBotAlgResp, const Text30& phytoLightModel,
+                  const Text30& botAlgLightModel, const Text30& reaerationModel, const Text30& windReaerationModel,
+                  const double& userReaerationCoeff, const double& userReaerationVelocityExp,
+                  const double& userReaerationDepthExp);
+
+// Gives every reach rate of reaches 1 to nReach that is not zero or positive (the unset
+// -99999, any other negative value, NaN) the global rate of the same name.
+void REACHRATES_(const RateParams& rates, const InputCounts& counts, Array1<ReachRecord>& RCH);
+
+// The rates of every element corrected to its water temperature, one value per element
+// 1..nElem, in the order the kinetics receive them. Work arrays of the right-hand side.
+struct TemperatureCorrectedRates {
+  Array1<double> KHCT;    // slow CBOD hydrolysis, 1/d
+  Array1<double> KDCST;   // slow CBOD oxidation, 1/d
+  Array1<double> KDCT;    // fast CBOD oxidation, 1/d
+  Array1<double> KGAFT;   // bottom-algae maximum growth, 1/d or g D/(m2 d)
+  Array1<double> KDEAFT;  // bottom-algae death, 1/d
+  Array1<double> KREAFT;  // bottom-algae respiration, 1/d
+  Array1<double> KEXAFT;  // bottom-algae excretion, 1/d
+  Array1<double> KHNT;    // organic N hydrolysis, 1/d
+  Array1<double> KHPT;    // organic P hydrolysis, 1/d
+  Array1<double> KNT;     // nitrification, 1/d
+  Array1<double> KDTT;    // detritus dissolution, 1/d
+  Array1<double> KPATHT;  // pathogen decay (global rate), 1/d
+  Array1<double> KIT;     // denitrification in the water, 1/d
+  Array1<double> KAT;     // oxygen reaeration at the water temperature, 1/d
+  Array1<double> KGAT;    // phytoplankton maximum growth, 1/d
+  Array1<double> KDEAT;   // phytoplankton death, 1/d
+  Array1<double> KREAT;   // phytoplankton respiration, 1/d
+  Array1<double> VDIT;    // sediment denitrification transfer velocity, m/d
+  Array1<double> KACT;    // CO2 exchange with the atmosphere, 1/d
+};
+
+// Sizes the 19 arrays for elements 1..nElem (set-up, not per evaluation).
+void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 nElem);
+
+// For every element 1..nElem: the kinetic rates of its reach at the water temperature TE(1, i),
+// its total reaeration at 20 C with the wind term (written to ELM(i).totalReaerationRate), and
+// the oxygen reaeration and CO2 exchange at the water temperature. No allocation.
+void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<ElementRecord>& ELM,
+                const Array2<double>& TE, TemperatureCorrectedRates& corrected);
+
+// The five oxygen factors of the kinetics for the dissolved oxygen o (mg/L, used as it comes):
+// enhancement of CBOD oxidation, of nitrification, inhibition of denitrification, enhancement
+// of phytoplankton and of bottom-algae respiration.
+void SETOXYGENINHIBENHANCE(const RateParams& rates, const double& o, double& fCbod, double& fNitr,
+                           double& fDenitr, double& fRp, double& fRb);
+
+}  // namespace varnok
