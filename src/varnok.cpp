@@ -5,6 +5,13 @@
 #include <chrono>
 #include <new>
 
+#include "input.hpp"
+#include "modules/mdlSolarCalc.hpp"
+#include "modules/mdlSrcIn.hpp"
+#include "modules/mdlelement.hpp"
+#include "modules/mdlelmtopology.hpp"
+#include "modules/mdlhydraulics.hpp"
+#include "modules/mdlrates.hpp"
 #include "run.hpp"
 #include "runtime/diagnostics.hpp"
 #include "runtime/freeformat_reader.hpp"
@@ -59,9 +66,12 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   Path260 inputPath, resultPath;
   control.read(inputPath, resultPath);
 
-  // 9.-11. The model input file.
-  FreeFormatReader input = FreeFormatReader::openFile(std::string(inputPath.trimmed()));
-  (void)input;
+  // 9.-17. The model input file, the network and the start-up computations.
+  {
+    FreeFormatReader input = FreeFormatReader::openFile(std::string(inputPath.trimmed()));
+    input.attachTrace(run.trace);
+    setUpModel(run, input);
+  }
   (void)resultPath;
 
   // 22.-23. Elapsed wall-clock time in single precision.
@@ -92,6 +102,28 @@ void stopRun(TextFileWriter& errorLog, const std::string& logLine, const std::st
 }
 
 }  // namespace
+
+void setUpModel(Run& run, FreeFormatReader& input) {
+  // 10. The whole model input file.
+  INPUT(input, run);
+  const InputCounts& counts = run.counts;
+  // 12. Elements of every reach.
+  ELEMENT_(counts, run.RCH, run.ELM);
+  // 13. Branches of the network.
+  TOPO_(run.TOPO, run.TRIB, run.HWRCH, run.RCH, counts);
+  BUILDELEMENTTOPOLOGY(run.TOPO, run.TRIB, run.ELM, counts);
+  // 14. Sunrise, sunset and photoperiod of every element.
+  SUNRISESUNSET(run.siteSolar, run.ELM, run.systemParams.date, counts);
+  // 15. Source inflows, abstractions and diffuse loads per element.
+  ALLOCATEPOINTFLOW(run.ELM, run.TOPO, run.TRIB, run.sources, counts);
+  ALLOCATEDIFFFLOW(run.ELM, run.TOPO, run.TRIB, run.sources, counts);
+  // 16. Reach rates not given take the global rates.
+  REACHRATES_(run.rates, counts, run.RCH);
+  // 17. Steady hydraulics, dispersion and reaeration at 20 C.
+  CALCHYDRULICS_DISPERSION_REARATION(counts, run.ELM, run.HW, run.TOPO, run.TRIB, run.rates.reaerationModel,
+                                     run.rates.userReaerationCoeff, run.rates.userReaerationVelocityExp,
+                                     run.rates.userReaerationDepthExp);
+}
 
 Path260 GETEXEDIRECTORY() {
   char buffer[261];

@@ -6,14 +6,22 @@
 #include <string>
 
 #include "runtime/fixed_text.hpp"
+#include "runtime/freeformat_reader.hpp"
 
 namespace varnok {
+
+struct Run;
 
 inline constexpr std::string_view kProgramName = "VARNOK";
 
 // The folder of the running executable without its trailing separator, blank-padded to its
 // length; all blanks when the path cannot be had or holds no separator.
 Path260 GETEXEDIRECTORY();
+
+// Reads the model input file and builds the network and everything the start-up computes:
+// elements, branches, sunrise and sunset, source placement, reach rates, hydraulics,
+// dispersion and reaeration.
+void setUpModel(Run& run, FreeFormatReader& input);
 
 // Runs one simulation with the control file and error log in `exeDir` (trailing blanks
 // ignored). Returns the process exit status: 0 after a normal end or a stop, the diagnostic

@@ -13,6 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 struct RunResult {
   int status = -1;
   std::string out, err;
@@ -34,12 +41,7 @@ class ProgramFolder {
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return readFile(dir_ / name); }
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
   RunResult run() const {
@@ -105,8 +107,9 @@ TEST(RunDriver, ControlFileCases) {
   for (const Case& c : cases) {
     ProgramFolder folder;
     folder.write("err.log", "earlier run\r\n");
-    folder.write("model with blanks.inp", "a model\n");
-    folder.write("plain.inp", "a model\n");
+    const std::string model = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
+    folder.write("model with blanks.inp", model);
+    folder.write("plain.inp", model);
     std::string message = c.message;
     for (std::size_t at; (at = message.find("{dir}")) != std::string::npos;)
       message.replace(at, 5, folder.dir().string());
