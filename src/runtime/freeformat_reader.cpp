@@ -231,6 +231,7 @@ bool FreeFormatReader::scanValue(Value& value) {
   if (repeatLeft_ > 0) repeatValue_ = value;
   return true;
 }
+
 void FreeFormatReader::store(const ReadTarget& target, const Value& value) {
   if (value.null) return;
   switch (target.kind) {
