@@ -84,8 +84,15 @@ class Array2 {
   T& operator()(long r, long c) { return data_[offset(r, c)]; }
   const T& operator()(long r, long c) const { return data_[offset(r, c)]; }
 
-  // Copies all values of a table of the same shape.
-  void assignValues(const Array2& other) { data_ = other.data_; }
+  // Copies the values (and bounds) of another table; a table of the same shape takes them
+  // without allocating.
+  void assignValues(const Array2& other) {
+    data_ = other.data_;
+    rowLower_ = other.rowLower_;
+    colLower_ = other.colLower_;
+    rows_ = other.rows_;
+    cols_ = other.cols_;
+  }
 
  private:
   std::size_t offset(long r, long c) const {

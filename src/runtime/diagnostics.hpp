@@ -30,7 +30,7 @@ class FatalStop : public std::exception {
 enum DiagnosticNumber : int {
   kEndOfFile = 24,         // an input file ends before the last item of a read
   kFileNotFound = 29,      // a file to be read is missing, or a file cannot be opened
-  kMalformedRecord = 59,   // a record that breaks the free-format syntax (unterminated quote)
+  kMalformedRecord = 59,   // a record that breaks the free-format syntax (unclosed quote, repeat count 0)
   kUnreadableValue = 64,   // a value that cannot be read as its type
   kIndexOutOfBounds = 408  // an array index outside the bounds of its table
 };

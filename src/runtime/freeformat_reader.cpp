@@ -1,7 +1,7 @@
 #include "runtime/freeformat_reader.hpp"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 #include <limits>
 
 #include "runtime/diagnostics.hpp"
@@ -42,41 +42,71 @@ bool parseInteger(std::string_view s, int16& out) {
 
 // Real item: [sign] mantissa [exponent], the mantissa with or without a decimal point, the
 // exponent letter E, D or Q (or only a signed exponent after the mantissa); also NaN,
-// Inf and Infinity in any letter case.
+// Inf and Infinity in any letter case. A magnitude beyond the double range is unreadable; one
+// below the smallest double reads as zero of the value's sign.
 bool parseReal(std::string_view s, double& out) {
   std::size_t i = 0;
-  std::string normal;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   const std::string_view rest = s.substr(i);
   if (equalsIgnoringCase(rest, "NAN")) {
     out = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
   if (equalsIgnoringCase(rest, "INF") || equalsIgnoringCase(rest, "INFINITY")) {
-    out = (normal == "-") ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return true;
   }
+  // The value rewritten as the standard form "mantissa[E[sign]digits]" for the conversion.
+  std::string normal;
+  normal.reserve(s.size() + 1);
   int digits = 0;
-  while (i < s.size() && isDigit(s[i])) normal += s[i++], ++digits;
-  if (i < s.size() && s[i] == '.') {
-    normal += s[i++];
-    while (i < s.size() && isDigit(s[i])) normal += s[i++], ++digits;
+  long order = 0;         // decimal order of the leading significant digit, to tell overflow from underflow
+  bool significant = false;
+  bool beforePoint = true;
+  for (; i < s.size() && (isDigit(s[i]) || (s[i] == '.' && beforePoint)); ++i) {
+    if (s[i] == '.') {
+      beforePoint = false;
+    } else {
+      ++digits;
+      if (s[i] != '0') significant = true;
+      if (beforePoint && significant) ++order;
+      if (!beforePoint && !significant) --order;
+    }
+    normal += s[i];
   }
   if (digits == 0) return false;
+  long exponent = 0;
   if (i < s.size()) {
     const char c = upper(s[i]);
     if (c == 'E' || c == 'D' || c == 'Q') ++i;
     else if (c != '+' && c != '-') return false;
     normal += 'E';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) normal += s[i++];
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      expNegative = s[i] == '-';
+      normal += s[i++];
+    }
     int expDigits = 0;
-    while (i < s.size() && isDigit(s[i])) normal += s[i++], ++expDigits;
+    for (; i < s.size() && isDigit(s[i]); ++i, ++expDigits) {
+      normal += s[i];
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+    }
     if (expDigits == 0 || i != s.size()) return false;
+    if (expNegative) exponent = -exponent;
   }
-  errno = 0;
-  char* end = nullptr;
-  out = std::strtod(normal.c_str(), &end);
-  return end == normal.c_str() + normal.size();
+  double value = 0.0;
+  const char* const end = normal.data() + normal.size();
+  const auto result = std::from_chars(normal.data(), end, value);
+  if (result.ptr != end) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    if (significant && order + exponent > 0) return false;
+    value = 0.0;
+  } else if (result.ec != std::errc()) {
+    return false;
+  }
+  out = negative ? -value : value;
+  return true;
 }
 
 // Logical item: T or F, optionally after a period, in any letter case; what follows the
@@ -103,8 +133,8 @@ FreeFormatReader FreeFormatReader::openFile(const std::string& path) {
 
 bool FreeFormatReader::nextLine() {
   if (nextLineStart_ >= content_.size()) {
-    endOfFile_ = true;
-    current_ = {};
+    lineStart_ = content_.size();
+    lineLength_ = 0;
     pos_ = 0;
     return false;
   }
@@ -118,7 +148,8 @@ bool FreeFormatReader::nextLine() {
   }
   std::size_t stop = end;
   if (stop > start && content_[stop - 1] == '\r') --stop;
-  current_ = std::string_view(content_).substr(start, stop - start);
+  lineStart_ = start;
+  lineLength_ = stop - start;
   pos_ = 0;
   ++line_;
   return true;
@@ -129,51 +160,56 @@ void FreeFormatReader::fail(int number, std::string_view value) const {
 }
 
 bool FreeFormatReader::scanValue(Value& value) {
-  value = Value{};
-  // Skip blanks and line ends up to the value.
+  value.null = true;
+  value.quoted = false;
+  value.text.clear();
+  // Skip blanks and line ends up to the value; a comma right after a value without one is
+  // only its separator.
   for (;;) {
-    while (!atLineEnd() && isBlank(current_[pos_])) ++pos_;
-    if (!atLineEnd()) break;
-    if (!nextLine()) fail(kEndOfFile, {});
+    while (!atLineEnd() && isBlank(at(pos_))) ++pos_;
+    if (atLineEnd()) {
+      if (!nextLine()) fail(kEndOfFile, {});
+      continue;
+    }
+    if (at(pos_) != ',' || afterSeparatorComma_) break;
+    afterSeparatorComma_ = true;
+    ++pos_;
   }
-  char c = current_[pos_];
-  if (c == ',') {  // an empty value before this comma
+  const std::string_view text = line();
+  if (text[pos_] == ',') {  // an empty value before this comma
     ++pos_;
     return true;
   }
-  if (c == '/') return false;
+  if (text[pos_] == '/') return false;
 
   // A repeat count: digits followed by an asterisk.
   std::size_t p = pos_;
-  while (p < current_.size() && isDigit(current_[p])) ++p;
+  while (p < text.size() && isDigit(text[p])) ++p;
   long repeat = 1;
-  if (p > pos_ && p < current_.size() && current_[p] == '*') {
-    const std::string_view count = current_.substr(pos_, p - pos_);
+  if (p > pos_ && p < text.size() && text[p] == '*') {
+    const std::string_view count = text.substr(pos_, p + 1 - pos_);
     repeat = 0;
-    for (char d : count) {
-      repeat = repeat * 10 + (d - '0');
+    for (std::size_t k = 0; k + 1 < count.size(); ++k) {
+      repeat = repeat * 10 + (count[k] - '0');
       if (repeat > 1000000000L) fail(kMalformedRecord, count);
     }
-    if (repeat < 1) fail(kMalformedRecord, current_.substr(pos_, p + 1 - pos_));
+    if (repeat < 1) fail(kMalformedRecord, count);
     pos_ = p + 1;
   }
 
-  if (atLineEnd() || endsUnquoted(current_[pos_])) {
-    // "r*" alone: r empty values (or an asterisk-terminated count before a separator).
+  if (atLineEnd() || endsUnquoted(text[pos_])) {
+    // "r*" alone: r empty values.
     value.null = true;
-  } else if (current_[pos_] == '\'' || current_[pos_] == '"') {
-    const char quote = current_[pos_++];
+  } else if (text[pos_] == '\'' || text[pos_] == '"') {
+    const std::size_t open = pos_;
+    const char quote = text[pos_++];
     value.null = false;
     value.quoted = true;
     for (;;) {
-      if (atLineEnd()) {
-        // A quoted text may run on over a line end, which adds no character.
-        if (!nextLine()) fail(kMalformedRecord, std::string(1, quote) + value.text);
-        continue;
-      }
-      const char ch = current_[pos_++];
+      if (atLineEnd()) fail(kMalformedRecord, text.substr(open));  // the quote is not closed on its line
+      const char ch = text[pos_++];
       if (ch == quote) {
-        if (!atLineEnd() && current_[pos_] == quote) {
+        if (!atLineEnd() && text[pos_] == quote) {
           value.text += quote;
           ++pos_;
           continue;
@@ -182,17 +218,14 @@ bool FreeFormatReader::scanValue(Value& value) {
       }
       value.text += ch;
     }
-    if (!atLineEnd() && !endsUnquoted(current_[pos_])) fail(kMalformedRecord, current_.substr(pos_));
+    if (!atLineEnd() && !endsUnquoted(text[pos_])) fail(kMalformedRecord, text.substr(open));
   } else {
     const std::size_t start = pos_;
-    while (!atLineEnd() && !endsUnquoted(current_[pos_])) ++pos_;
+    while (!atLineEnd() && !endsUnquoted(text[pos_])) ++pos_;
     value.null = false;
-    value.text = std::string(current_.substr(start, pos_ - start));
+    value.text.assign(text.substr(start, pos_ - start));
   }
-
-  // The separator after the value: blanks, then at most one comma on the same line.
-  while (!atLineEnd() && isBlank(current_[pos_])) ++pos_;
-  if (!atLineEnd() && current_[pos_] == ',') ++pos_;
+  afterSeparatorComma_ = false;
 
   repeatLeft_ = repeat - 1;
   if (repeatLeft_ > 0) repeatValue_ = value;
@@ -229,6 +262,7 @@ void FreeFormatReader::store(const ReadTarget& target, const Value& value) {
 void FreeFormatReader::read(std::span<const ReadTarget> targets) {
   // Every read starts on a new line; what is left of the last line used is ignored.
   repeatLeft_ = 0;
+  afterSeparatorComma_ = true;
   if (!nextLine()) {
     if (targets.empty()) return;
     fail(kEndOfFile, {});

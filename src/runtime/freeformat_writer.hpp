@@ -2,7 +2,14 @@
 // elapsed-time lines, and the result file's section titles and step count.
 // A line starts with one blank; texts stand as they are; a 16-bit integer takes 7 columns
 // (I7); a single-precision real takes a 15-column general field with 7 significant digits
-// (G15.7).
+// (G15.7). The real is rounded to 7 significant digits, half away from zero on its exact
+// value; when the rounded magnitude is 0.1 or more and below 10^7 it has s digits before the
+// point (0 <= s <= 7) and takes the fixed form F11.(7-s) followed by 4 blanks
+// ("  0.5000000    ", "   123.4567    ", "   9999999.    "); otherwise the exponent form
+// 0.ddddddd with a signed two-digit exponent ("  0.9000000E-01", "  0.1000000E+08"). So 0.1
+// less half a unit of the 8th decimal is the lowest magnitude of the fixed form: 0.0999999940
+// (a float) is "  0.9999999E-01". Zero, of either sign, is "   0.000000    "; NaN and the
+// infinities stand right-aligned ("       Infinity").
 #pragma once
 
 #include <initializer_list>
