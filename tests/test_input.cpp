@@ -402,13 +402,13 @@ TEST(Input, LinesAfterTheLastMeteorologyLineAreIgnored) {
 // line, tabs or commas between the values.
 TEST(Input, LineEndsAndSeparatorsOfEveryKind) {
   const std::string text = modelText().text();
-  const auto replaced = [&](const std::string& from, const std::string& to) {
+  const auto replaced = [&](char from, const std::string& to) {
     std::string s;
-    for (char ch : text) s += std::string(1, ch) == from ? to : std::string(1, ch);
+    for (char ch : text) s += ch == from ? to : std::string(1, ch);
     return s;
   };
-  const std::string files[] = {replaced("\n", "\r\n"), text.substr(0, text.size() - 1), replaced(" ", "\t"),
-                               replaced(" ", ",")};
+  const std::string files[] = {replaced('\n', "\r\n"), text.substr(0, text.size() - 1), replaced(' ', "\t"),
+                               replaced(' ', ",")};
   for (const std::string& file : files) {
     const auto m = readModel(file);
     EXPECT_EQ(m->run.counts.nElem, 5);
@@ -416,6 +416,20 @@ TEST(Input, LineEndsAndSeparatorsOfEveryKind) {
     EXPECT_EQ(m->run.rates.kpath, 0.8);
     expectHourlyTables(m->run, 2, false, file.substr(0, 40));
   }
+}
+
+// A repeat count that runs past the end of its record is cut there: the next record starts
+// afresh on its own line.
+TEST(Input, RepeatCountEndsWithItsRecord) {
+  ModelText text = modelText();
+  text.lines[text.reachRateLine] = "-1 30*0.25";
+  text.lines[text.firstMeteoLine] = "30*0.5";
+  const auto m = readModel(text.text());
+  EXPECT_EQ(m->run.RCH(1).ffast, 0.25);
+  EXPECT_EQ(m->run.RCH(2).prescribedReaeration, -1.0);
+  EXPECT_EQ(m->run.RCH(2).vsISS, -1.0);
+  for (int h = 0; h < 24; ++h) EXPECT_EQ(m->run.meteo.SHADEHH(h, 1), 0.5);
+  EXPECT_EQ(m->run.meteo.SHADEHH(0, 2), meteoValue(0, 2, 0));
 }
 
 // A file that ends inside the meteorology ends the run with diagnostic 24 from INPUT itself,
