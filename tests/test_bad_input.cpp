@@ -14,6 +14,7 @@
 #include "input.hpp"
 #include "modules/mdlelmtopology.hpp"
 #include "modules/mdlheadwater.hpp"
+#include "modules/mdlhydraulics.hpp"
 #include "modules/mdllightheat.hpp"
 #include "modules/mdlsystemparams.hpp"
 #include "run.hpp"
@@ -453,6 +454,34 @@ TEST(BadInput, FuzzFindings) {
     expectOutcome(o, complete(), step);
     EXPECT_EQ(o.dt, 0.25) << step;
   }
+}
+
+// Loops driven by the file: each has a bound, or a stop when it cannot converge.
+TEST(BadInput, IterationsDrivenByTheFileEnd) {
+  // A headwater channel whose Manning depth underflows to 0 every other pass.
+  SmallModel manning;
+  manning.headwaters = "1 'Spring' 4.9e-324 100 0 0 0 0 0 0 4.9e-324 1 4.9e-324 0 1e150 -1\n" + SmallModel::hourlyLines();
+  expectOutcome(setUp(manning.text()), stop(kManningNoConvergence, kManningNoConvergence), "Manning depth");
+
+  // The branch walk recurses once per tributary nested in its parent: with every element but
+  // the last of each branch the top of a tributary, 16383 branches nest in 32765 elements, the
+  // deepest nesting the element limit allows. Branch k's top is element k (km 2 to 1, the
+  // deepest branch km 1 to 0) and its second element is 2N-k (km 1 to 0).
+  constexpr int kBranches = 16383;
+  constexpr int kElements = 2 * kBranches - 1;
+  SmallModel nested;
+  nested.counts = std::to_string(kElements) + " " + std::to_string(kBranches) + " " + std::to_string(kElements);
+  nested.reaches.clear();
+  for (int r = 1; r <= kElements; ++r) {
+    const bool top = r < kBranches;
+    nested.reaches += std::string("'R' 'd' 'r' ") + (top ? "2 1" : "1 0") +
+                      " 1 100 100 45 0 0 122 0 0 0 10 1 1 0.001 0.03 4*0 -1 0.5 1 6*0\n";
+  }
+  nested.reachRates = repeated("-1 23*-1\n", kElements);
+  nested.headwaters.clear();
+  for (int k = 1; k <= kBranches; ++k) nested.headwaters += SmallModel::shortHeadwater(std::to_string(k));
+  nested.meteo = repeated("24*0 m\n", 5 * kElements);
+  expectOutcome(setUp(nested.text()), complete(), "deepest nesting of tributaries");
 }
 
 // A program folder of its own: message.dat and err.log beside the "executable".
