@@ -19,6 +19,9 @@
 namespace varnok {
 namespace {
 
+// The largest element count whose outlet element still has a 16-bit number.
+constexpr int16 kMaxElements = 32766;
+
 [[noreturn]] void stop(std::string_view log, std::string_view text) {
   throw FatalStop(freeFormatLine({log}), std::string(text));
 }
@@ -41,7 +44,7 @@ void readPointSources(FreeFormatReader& reader, InputCounts& counts, SourceInput
   } catch (const std::bad_alloc&) {
     stop(kInsufficientMemory, kSourceTablesStop);
   }
-  for (int16 i = 1; i <= counts.nPoint; ++i) {
+  for (long i = 1; i <= counts.nPoint; ++i) {
     reader.read(tables.PTNAME(i), tables.PTHWID(i), tables.XPTT(i), tables.QPTTA(i), tables.QPTT(i),
                 tables.TEPTTMEAN(i), tables.TEPTTAMP(i), tables.TEPTTMAXTIME(i));
     for (int j = 1; j <= 14; ++j)
@@ -59,7 +62,7 @@ void readDiffuseSources(FreeFormatReader& reader, InputCounts& counts, SourceInp
   } catch (const std::bad_alloc&) {
     stop(kInsufficientMemory, kSourceTablesStop);
   }
-  for (int16 i = 1; i <= counts.nDiffuse; ++i) {
+  for (long i = 1; i <= counts.nDiffuse; ++i) {
     reader.read(tables.DIFFNAME(i), tables.DIFFHWID(i), tables.XDUP(i), tables.XDDN(i), tables.QDIFA(i),
                 tables.QDIF(i), tables.TEDIF(i));
     for (int j = 1; j <= 14; ++j) reader.read(tables.CDIF(i, j));
@@ -147,6 +150,7 @@ void INPUT(FreeFormatReader& reader, Run& run) {
   if (counts.nReach < 1) stop(kReachCountLog, kReachCountStop);
   if (counts.nHw < 1) stop(kHeadwaterCountLog, kHeadwaterCountStop);
   if (counts.nElem < counts.nReach) stop(kElementCountLog, kElementCountStop);
+  if (counts.nElem > kMaxElements) stop(kElementLimitLog, kElementLimitStop);
 
   // Record 6, the reaches; their element counts must add up to the total.
   REACH_(reader, counts, run.RCH);

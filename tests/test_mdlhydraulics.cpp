@@ -75,6 +75,17 @@ TEST(DepthManning, DepthSatisfiesManningsEquation) {
 
 TEST(DepthManning, ZeroFlowEndsAtDepthZero) { EXPECT_EQ(DEPTHMANNING(0.0, 0.03, 10.0, 1.0, 1.0, 0.001), 0.0); }
 
+// Flow, width and slope at the smallest double with a huge side slope: the second pass
+// underflows to depth 0, the third is the first again, and so on forever.
+TEST(DepthManning, DepthThatNeverConvergesStops) {
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  expectStop([] { DEPTHMANNING(kTiny, 1.0, kTiny, 0.0, 1.0e150, kTiny); }, " * Manning depth iteration does not converge!",
+             kManningNoConvergence);
+  // Extreme inputs that do converge need few passes.
+  EXPECT_GT(DEPTHMANNING(kTiny, 1.0, kTiny, 0.0, 1.0e5, kTiny), 0.0);
+  EXPECT_GT(DEPTHMANNING(1.0e300, 1.0, 1.0e-300, 1.0e150, 0.0, 1.0e-300), 0.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hydraulic options
 

@@ -92,7 +92,7 @@ void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts
   } catch (const std::bad_alloc&) {
     stopAllocation(kSourceRecordsAllocationStop);
   }
-  for (int16 i = 1; i <= counts.nPoint; ++i) {
+  for (long i = 1; i <= counts.nPoint; ++i) {
     PointSource& p = sources.POINT(i);
     p.name = t.PTNAME(i);
     p.branch = t.PTHWID(i);
@@ -120,7 +120,7 @@ void NONPOINTIN_(const SourceInputTables& t, SourceData& sources, const InputCou
   } catch (const std::bad_alloc&) {
     stopAllocation(kSourceRecordsAllocationStop);
   }
-  for (int16 i = 1; i <= counts.nDiffuse; ++i) {
+  for (long i = 1; i <= counts.nDiffuse; ++i) {
     DiffuseSource& d = sources.DIFFU(i);
     d.name = t.DIFFNAME(i);
     d.branch = t.DIFFHWID(i);
@@ -137,7 +137,7 @@ void NONPOINTIN_(const SourceInputTables& t, SourceData& sources, const InputCou
 
 void ALLOCATEPOINTFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, const Array1<Tributary>& TRIB,
                        SourceData& sources, const InputCounts& counts) {
-  for (int16 i = 1; i <= counts.nPoint; ++i) {
+  for (long i = 1; i <= counts.nPoint; ++i) {
     PointSource& p = sources.POINT(i);
     const Tributary& branch = branchOf(TRIB, p.branch, counts, kPointSourceItem, i);
     const int16 f = branch.first;
@@ -161,7 +161,7 @@ void ALLOCATEPOINTFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO,
 void ALLOCATEDIFFFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, const Array1<Tributary>& TRIB,
                       SourceData& sources, const InputCounts& counts) {
   clearDiffuseSums(sources);
-  for (int16 i = 1; i <= counts.nDiffuse; ++i) {
+  for (long i = 1; i <= counts.nDiffuse; ++i) {
     const DiffuseSource& d = sources.DIFFU(i);
     const Tributary& branch = branchOf(TRIB, d.branch, counts, kDiffuseSourceItem, i);
     // The flow is spread per km of the source, walking down from its upstream end.
@@ -201,7 +201,7 @@ void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, cons
   for (int16 e = 1; e <= counts.nElem; ++e)
     for (int k = 1; k <= kConstituents; ++k) sources.SUMLOADS(k, e) = 0.0;
 
-  for (int16 i = 1; i <= counts.nPoint; ++i) {
+  for (long i = 1; i <= counts.nPoint; ++i) {
     const PointSource& p = sources.POINT(i);
     if (!(p.flow > 0.0)) continue;
     double T = SINDAY(t, p.tempMean, p.tempAmplitude, p.tempMaxTime);

@@ -28,7 +28,7 @@ void TOPO_(Array1<TopoNode>& TOPO, Array1<Tributary>& TRIB, const Array1<ReachRe
   } catch (const std::bad_alloc&) {
     stop(kInsufficientMemory, kTopoAllocationStop);
   }
-  for (int16 j = 1; j <= counts.nHw; ++j) {
+  for (long j = 1; j <= counts.nHw; ++j) {
     const int16 reachId = HWRCH(j).reachId;
     // Above nReach there is no reach to feed: the sum below would run past the reaches read.
     if (reachId < 1 || reachId > counts.nReach) stop(kIllegalHeadwaterReachLog, kIllegalHeadwaterReachStop);

@@ -123,8 +123,10 @@ double DEPTHMANNING(double Q, double n, double B0, double ss1, double ss2, doubl
   const double sides = std::sqrt(ss2 * ss2 + 1.0) + std::sqrt(ss1 * ss1 + 1.0);
   double H = 0.0;
   double Hold = 0.0;
+  int passes = 0;
   // The comparison is written so that a change that is not a number ends the loop.
   do {
+    if (++passes > kManningPasses) stop(kManningNoConvergence);
     Hold = H;
     const double P = B0 + Hold * sides;
     H = a * std::pow(P, 0.4) / (B0 + 0.5 * (ss1 + ss2) * Hold) / b;

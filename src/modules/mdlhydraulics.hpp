@@ -20,6 +20,12 @@ inline constexpr std::string_view kWeirNeedsWidth = "Reaches with weirs must hav
 // A Manning channel without a positive roughness, width and slope or with a negative side
 // slope; log line and stop text.
 inline constexpr std::string_view kInsufficientHydraulicInputs = "* Insufficient hydraulic inputs to proceed!";
+// A Manning depth that has not converged after kManningPasses passes; log line and stop text.
+// In exact arithmetic the iteration shrinks the error of the log of the depth at least by 0.6
+// per pass and converges within about 40 passes from any start; only depths that underflow or
+// overflow can keep it going forever (a flow, width and slope near the smallest doubles).
+inline constexpr std::string_view kManningNoConvergence = "* Manning depth iteration does not converge!";
+inline constexpr int kManningPasses = 1000;
 // A slope-based reaeration model on a reach whose channel slope is exactly 0. The log line is
 // "*", the model name and this tail; the stop text names no segment number.
 inline constexpr std::string_view kSlopeModelLogTail = " model requires a non-zero channel slope for segments";
@@ -42,7 +48,8 @@ void CALCHYDRAULICS(int16 n, Array1<ElementRecord>& items);
 // Normal depth (m) of a trapezoidal channel by fixed-point iteration of Manning's equation:
 // flow Q (m3/s), roughness n, bottom width B0 (m), side slopes ss1, ss2 (horizontal per
 // vertical), bottom slope S. Iterates until the relative change is below 0.001 %; a change that
-// is not a number (zero flow) ends the iteration.
+// is not a number (zero flow) ends the iteration, and kManningPasses passes without
+// convergence stop the run.
 double DEPTHMANNING(double Q, double n, double B0, double ss1, double ss2, double S);
 
 // Bulk dispersion (m3/s) of items 1..n towards their downstream neighbour: the longitudinal

@@ -38,7 +38,9 @@ SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Tex
   sp.dtRequested = dtRequested;
 
   if (!(dtRequested >= kSmallestStep)) stop(kTimeStepLog, kTimeStepStop);
-  const int n = static_cast<int>(std::trunc(std::log(dtRequested) / kLn2));
+  // Every step of a day or more ends at the 0.25 cap below; counting no doublings for them keeps
+  // an infinite step countable.
+  const int n = static_cast<int>(std::fmin(0.0, std::trunc(std::log(dtRequested) / kLn2)));
   // A single-precision power of two; exact for every n the step range allows.
   double d = static_cast<double>(std::ldexp(1.0f, n));
   if (d > dtRequested) d *= 0.5;

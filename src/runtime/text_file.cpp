@@ -1,5 +1,6 @@
 #include "runtime/text_file.hpp"
 
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 
@@ -27,6 +28,9 @@ void TextFileWriter::close() {
 }
 
 std::string readWholeFile(const std::string& path) {
+  // A folder opens like a file here but reads as an empty one; it is a file that cannot be read.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw RuntimeDiagnostic(kFileNotFound, path);
   std::ifstream in(path, std::ios::in | std::ios::binary);
   if (!in.is_open()) throw RuntimeDiagnostic(kFileNotFound, path);
   std::ostringstream content;

@@ -2,6 +2,7 @@
 // the reads, the rest is the file. Every outcome must be values or a diagnostic.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           default: targets.emplace_back(l); break;
         }
       }
-      reader.read(targets);
+      reader.read(std::span<const varnok::ReadTarget>(targets));
     }
   } catch (const varnok::RuntimeDiagnostic&) {
   }
