@@ -21,8 +21,9 @@
 namespace varnok {
 namespace {
 
-constexpr const char* kBanner[5] = {
-    "        VARNOK " VARNOK_VERSION,
+// Banner: eight blanks, then the text; the first line also carries the version.
+constexpr std::string_view kBannerTitle = "        VARNOK ";
+constexpr const char* kBanner[4] = {
     "        Diurnal water quality of steady-flow river networks",
     "        Heat, sixteen constituents, bottom algae and sediment diagenesis",
     "        Developed and maintained by the VARNOK project",
@@ -52,6 +53,7 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   const int32 t0 = clockCount();
 
   // 3. Banner and running line.
+  console << kBannerTitle << VARNOK_VERSION << '\n';
   for (const char* line : kBanner) console << line << '\n';
   console << " \n" << kRunningLine << "\n \n";
   console.flush();

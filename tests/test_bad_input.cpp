@@ -281,11 +281,11 @@ TEST(BadInput, GarbageInEveryItemType) {
       // Texts: any unquoted word is a text; a quote must end the value.
       {"junk words as titles", withLine(m, 2, "#$% 12 3.5 T"), complete()},
       {"characters after a closing quote", withLine(m, 2, "'Clearwater'River 'b' 'c' 'd'"),
-       diagnostic(kMalformedRecord, 2, "River 'b' 'c' 'd'")},
+       diagnostic(kMalformedRecord, 2, "'Clearwater'River 'b' 'c' 'd'")},
       // Repeat counts.
       {"repeat count of 0", withLine(m, kFirstReachRateLine, "-1 0*-1"), diagnostic(kMalformedRecord, 60, "0*")},
       {"repeat count beyond any record", withLine(m, kFirstReachRateLine, "-1 99999999999*-1"),
-       diagnostic(kMalformedRecord, 60, "99999999999")},
+       diagnostic(kMalformedRecord, 60, "99999999999*")},
       // Empty values leave the counts at their defaults: no reach.
       {"empty counts", withLine(m, kCountsLine, ", , ,"), stop(kReachCountLog, kReachCountStop)},
       {"slash in the counts", withLine(m, kCountsLine, "/"), stop(kReachCountLog, kReachCountStop)},
@@ -393,18 +393,18 @@ TEST(BadInput, NegativeAndHugeCounts) {
   runCases(cases);
 }
 
-TEST(BadInput, UnterminatedQuotesRunToTheEndOfTheFile) {
+TEST(BadInput, UnterminatedQuotesEndAtTheirLine) {
   const std::string m = example();
   const long last = static_cast<long>(kExampleLines);
   const std::vector<Case> cases = {
-      // A quote left open is closed by the next quote of its kind, here the one before Pacific
-      // on line 4; what follows it there is malformed.
-      {"title", withLine(m, 2, "'Clearwater River' 'Summer low flow"), diagnostic(kMalformedRecord, 4, "Pacific")},
+      // A quote must close on its own line, so a forgotten one cannot swallow later records.
+      {"title", withLine(m, 2, "'Clearwater River' 'Summer low flow"), diagnostic(kMalformedRecord, 2, "'Summer")},
+      // Here the quote closes before "Upper", which then follows it without a separator.
       {"reach label",
        withLine(m, kFirstReachLine, "'R1' 'Upper reach end 'Upper Clearwater' 24 16 4 300 285 45 30 0 122 40 0 0 20"),
-       diagnostic(kMalformedRecord, 6, "Upper")},
+       diagnostic(kMalformedRecord, static_cast<long>(kFirstReachLine), "'Upper reach end 'Upper")},
       {"headwater name", withLine(m, kFirstHeadwaterLine, "1 \"Clearwater headwater 2.5 300 0 0 0 0 0 0 0.001"),
-       diagnostic(kMalformedRecord, last)},
+       diagnostic(kMalformedRecord, static_cast<long>(kFirstHeadwaterLine), "\"Clearwater")},
       {"label of the last hourly line", withLine(m, kExampleLines, "24*0.2 'cloud cover R4"),
        diagnostic(kMalformedRecord, last, "'cloud cover R4")},
   };
@@ -414,7 +414,7 @@ TEST(BadInput, UnterminatedQuotesRunToTheEndOfTheFile) {
     EXPECT_EQ(o.number, kMalformedRecord) << c.name;
     EXPECT_EQ(o.file, kModelName) << c.name;
     EXPECT_EQ(o.line, c.expected.line) << c.name;
-    // The value reported is the quoted text as far as it ran.
+    // The value reported begins where the malformed text begins.
     if (!c.expected.value.empty()) {
       EXPECT_EQ(o.value.substr(0, c.expected.value.size()), c.expected.value) << c.name;
     }
@@ -448,8 +448,12 @@ TEST(BadInput, HeadwaterReachOutsideTheReachTable) {
 
 // Inputs the fuzzer found, kept as they were reduced.
 TEST(BadInput, FuzzFindings) {
-  // An infinite time step was turned into an integer count of halvings.
-  for (const char* step : {"0.041+667", "Inf", "1e308"}) {
+  // An infinite time step was turned into an integer count of halvings. The fuzzer's form,
+  // 0.041+667, is a real beyond the range of a double and no longer reads at all.
+  const Outcome overflow =
+      setUp(withLine(example(), 4, "'Pacific' 0.000415 0.041+667 5 'Runge-Kutta' 'x'"));
+  expectOutcome(overflow, diagnostic(kUnreadableValue, 4, "0.041+667"), "0.041+667");
+  for (const char* step : {"Inf", "+Infinity", "1e308"}) {
     const Outcome o = setUp(withLine(example(), 4, std::string("'Pacific' 0.000415 ") + step + " 5 'Runge-Kutta' 'x'"));
     expectOutcome(o, complete(), step);
     EXPECT_EQ(o.dt, 0.25) << step;

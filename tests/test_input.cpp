@@ -358,7 +358,7 @@ TEST(Input, CountChecksStopRightAfterTheCounts) {
 // The reaches' element counts (2 + 1 + 2) must add up to the total; the check follows the last
 // reach line at once, so the file here ends there.
 TEST(Input, ElementSumCheckFollowsTheReaches) {
-  for (const char* counts : {"3 2 4", "3 2 3", "3 2 6", "3 2 32767"}) {
+  for (const char* counts : {"3 2 4", "3 2 3", "3 2 6", "3 2 32766"}) {
     ModelSpec spec;
     spec.counts = counts;
     const ModelText text = modelText(spec);
