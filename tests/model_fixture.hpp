@@ -109,26 +109,26 @@ inline bool switchIsTrue(const std::string& s) {
 
 }  // namespace detail
 
-inline ModelText modelText(const ModelSpec& spec = {}) {
+inline ModelText modelText(const ModelSpec& layout = {}) {
   using detail::number;
   ModelText m;
   std::vector<std::string>& L = m.lines;
-  const std::size_t nReach = spec.reaches.size();
+  const std::size_t nReach = layout.reaches.size();
   int nElem = 0;
-  for (const ReachSpec& r : spec.reaches) nElem += std::stoi(r.nElements) < 1 ? 1 : std::stoi(r.nElements);
+  for (const ReachSpec& r : layout.reaches) nElem += std::stoi(r.nElements) < 1 ? 1 : std::stoi(r.nElements);
 
   L.push_back("'Generated test model'");
-  L.push_back(spec.titles);
+  L.push_back(layout.titles);
   L.push_back("6 21 2023                 month, day, year");
   L.push_back("'Pacific' 0.0004 0.0625 2 'Euler' 'Newton-Raphson'");
   m.countsLine = L.size();
-  L.push_back(spec.counts.empty() ? std::to_string(nReach) + " " + std::to_string(spec.headwaters.size()) + " " +
+  L.push_back(layout.counts.empty() ? std::to_string(nReach) + " " + std::to_string(layout.headwaters.size()) + " " +
                                         std::to_string(nElem)
-                                  : spec.counts);
+                                  : layout.counts);
 
   m.firstReachLine = L.size();
   for (std::size_t i = 0; i < nReach; ++i) {
-    const ReachSpec& r = spec.reaches[i];
+    const ReachSpec& r = layout.reaches[i];
     const std::string n = std::to_string(i + 1);
     const std::string label = r.label.empty() ? "'Reach " + n + "'" : r.label;
     L.push_back("'R" + n + "' 'Below reach " + n + "' " + label + " " + number(r.xUp) + " " + number(r.xDown) + " " +
@@ -145,15 +145,15 @@ inline ModelText modelText(const ModelSpec& spec = {}) {
   L.push_back("'No'");
 
   m.pointCountLine = L.size();
-  L.push_back(std::to_string(spec.nPoint) + "                 point sources");
-  for (int i = 1; i <= spec.nPoint; ++i) {
+  L.push_back(std::to_string(layout.nPoint) + "                 point sources");
+  for (int i = 1; i <= layout.nPoint; ++i) {
     L.push_back("'Point " + std::to_string(i) + "' 1 15 0 " + number(kPointFlow) + " 20 2 0.6");
     for (int j = 1; j <= 14; ++j) L.push_back(number(sourceConstituent(i, j)) + " 0 0.5");
     L.push_back("7.2 0.1 0.6");
   }
   m.diffuseCountLine = L.size();
-  L.push_back(std::to_string(spec.nDiffuse) + "                 diffuse sources");
-  for (int i = 1; i <= spec.nDiffuse; ++i) {
+  L.push_back(std::to_string(layout.nDiffuse) + "                 diffuse sources");
+  for (int i = 1; i <= layout.nDiffuse; ++i) {
     L.push_back("'Diffuse " + std::to_string(i) + "' 1 18 12 0 " + number(kDiffuseFlow) + " 16");
     for (int j = 1; j <= 14; ++j) L.push_back(number(-sourceConstituent(i, j)));
     L.push_back("7.5");
@@ -178,25 +178,25 @@ inline ModelText modelText(const ModelSpec& spec = {}) {
   m.daylightLine = L.size();
   L.push_back("1                 daylight saving");
   m.downstreamSwitchLine = L.size();
-  L.push_back(spec.downstreamSwitch);
+  L.push_back(layout.downstreamSwitch);
 
   m.firstHeadwaterLine = L.size();
-  for (std::size_t j = 0; j < spec.headwaters.size(); ++j) {
-    const HeadwaterSpec& h = spec.headwaters[j];
+  for (std::size_t j = 0; j < layout.headwaters.size(); ++j) {
+    const HeadwaterSpec& h = layout.headwaters[j];
     L.push_back(std::to_string(h.reach) + " 'Headwater " + std::to_string(j + 1) + "' " + number(h.flow) + " " +
                 number(h.elevation) + " " + h.weirHeight + " " + h.weirWidth + " 0 0 0 0 0.001 0.035 " + h.width +
                 " 2 2 -1");
-    detail::qualityLines(L, static_cast<int>(j + 1), spec.hourlyLabel);
+    detail::qualityLines(L, static_cast<int>(j + 1), layout.hourlyLabel);
   }
   m.firstDownstreamLine = L.size();
-  if (detail::switchIsTrue(spec.downstreamSwitch)) detail::qualityLines(L, 0, spec.hourlyLabel);
+  if (detail::switchIsTrue(layout.downstreamSwitch)) detail::qualityLines(L, 0, layout.hourlyLabel);
 
   m.firstMeteoLine = L.size();
   for (int k = 0; k < 5; ++k)
     for (std::size_t r = 1; r <= nReach; ++r)
-      L.push_back(detail::hourlyLine(meteoValue, k, static_cast<int>(r), spec.hourlyLabel));
+      L.push_back(detail::hourlyLine(meteoValue, k, static_cast<int>(r), layout.hourlyLabel));
 
-  if (!spec.trailer.empty()) L.push_back(spec.trailer);
+  if (!layout.trailer.empty()) L.push_back(layout.trailer);
   return m;
 }
 

@@ -168,10 +168,10 @@ TEST(Input, ReadsEveryRecordIntoItsPlace) {
 TEST(Input, SourceCountsOfZeroSkipTheirRecords) {
   const int counts[][2] = {{0, 0}, {0, 2}, {2, 0}, {3, 2}, {-1, -4}};
   for (const auto& [nPoint, nDiffuse] : counts) {
-    ModelSpec spec;
-    spec.nPoint = nPoint;
-    spec.nDiffuse = nDiffuse;
-    const auto m = readModel(modelText(spec).text());
+    ModelSpec layout;
+    layout.nPoint = nPoint;
+    layout.nDiffuse = nDiffuse;
+    const auto m = readModel(modelText(layout).text());
     const varnok::Run& run = m->run;
     const std::string what = std::to_string(nPoint) + "/" + std::to_string(nDiffuse);
     EXPECT_EQ(run.counts.nPoint, nPoint) << what;
@@ -207,17 +207,17 @@ TEST(Input, TitlesAreFourTextsOfThirtyCharacters) {
       {"1 2 3 4 five six", {"1", "2", "3", "4"}},
   };
   for (const Case& c : cases) {
-    ModelSpec spec;
-    spec.titles = c.line;
-    const auto m = readModel(modelText(spec).text());
+    ModelSpec layout;
+    layout.titles = c.line;
+    const auto m = readModel(modelText(layout).text());
     const SystemParams& p = m->run.systemParams;
     const Text30* titles[4] = {&p.title1, &p.title2, &p.title3, &p.title4};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(titles[i]->trimmed(), c.title[i]) << c.line << " title " << i + 1;
     EXPECT_EQ(p.date.year, 2023.0) << c.line;
   }
-  ModelSpec spec;
-  spec.reaches[1].label = "'A reach label longer than thirty characters'";
-  EXPECT_EQ(readModel(modelText(spec).text())->run.RCH(2).reachLabel.trimmed(), "A reach label longer than thir");
+  ModelSpec layout;
+  layout.reaches[1].label = "'A reach label longer than thirty characters'";
+  EXPECT_EQ(readModel(modelText(layout).text())->run.RCH(2).reachLabel.trimmed(), "A reach label longer than thir");
 }
 
 // The label ending an hourly line is one text: unquoted, its first word is read and the rest of
@@ -225,17 +225,17 @@ TEST(Input, TitlesAreFourTextsOfThirtyCharacters) {
 TEST(Input, LabelOfAnHourlyLineMayHoldBlanks) {
   const std::string labels[] = {"air temperature of reach 1", "hourly, in degrees", "shade / fraction", "x 1 2 3"};
   for (const std::string& label : labels) {
-    const ModelSpec spec{.downstreamSwitch = "T", .hourlyLabel = label};
-    const auto m = readModel(modelText(spec).text());
+    const ModelSpec layout{.downstreamSwitch = "T", .hourlyLabel = label};
+    const auto m = readModel(modelText(layout).text());
     expectHourlyTables(m->run, 2, true, label);
   }
 }
 
 TEST(Input, ElementCountBelowOneGivesOneElementAndCountsOneInTheSum) {
   for (const char* count : {"0", "-3"}) {
-    ModelSpec spec;
-    spec.reaches[1].nElements = count;  // the tributary, km 6 to 0
-    const ModelText text = modelText(spec);
+    ModelSpec layout;
+    layout.reaches[1].nElements = count;  // the tributary, km 6 to 0
+    const ModelText text = modelText(layout);
     ASSERT_EQ(text.lines[text.countsLine], "3 2 5");
     const auto m = std::make_unique<Model>(text.text());
     m->setUp();
@@ -247,8 +247,8 @@ TEST(Input, ElementCountBelowOneGivesOneElementAndCountsOneInTheSum) {
     EXPECT_EQ(run.TRIB(2).count, 1) << count;
 
     // The counts as written (2 + 0 + 2 = 4) do not add up to the total.
-    spec.counts = "3 2 4";
-    const auto stop = stopOf(modelText(spec).text());
+    layout.counts = "3 2 4";
+    const auto stop = stopOf(modelText(layout).text());
     ASSERT_TRUE(stop) << count;
     EXPECT_EQ(stop->logLine(), logLine(kElementSumLog)) << count;
   }
@@ -260,10 +260,10 @@ TEST(Input, CoverageNotAboveZeroBecomesTheFloor) {
     double stored;
   } cases[] = {{"0", 1.0e-5}, {"-1", 1.0e-5}, {"1.0e-9", 1.0e-9}, {"NaN", 1.0e-5}, {"0.7", 0.7}};
   for (const Case& c : cases) {
-    ModelSpec spec;
-    spec.reaches[2].algaeCoverage = c.read;
-    spec.reaches[2].sodCoverage = c.read;
-    const auto m = readModel(modelText(spec).text());
+    ModelSpec layout;
+    layout.reaches[2].algaeCoverage = c.read;
+    layout.reaches[2].sodCoverage = c.read;
+    const auto m = readModel(modelText(layout).text());
     EXPECT_EQ(m->run.RCH(3).bottomAlgaeCoverage, c.stored) << c.read;
     EXPECT_EQ(m->run.RCH(3).sodCoverage, c.stored) << c.read;
     EXPECT_EQ(m->run.RCH(2).sodCoverage, 0.6) << c.read;
@@ -306,9 +306,9 @@ TEST(Input, WeirAndHeadwaterChecksStopAtTheFaultyRecord) {
        nextHeadwater, kHeadwaterReachUnsetLog, kHeadwaterReachUnsetStop},
   };
   for (const Case& c : cases) {
-    ModelSpec spec;
-    c.change(spec);
-    ModelText text = modelText(spec);
+    ModelSpec layout;
+    c.change(layout);
+    ModelText text = modelText(layout);
     text.lines[c.spoilt(text)] = "spoilt";
     const auto stop = stopOf(text.text());
     ASSERT_TRUE(stop) << c.name;
@@ -320,9 +320,9 @@ TEST(Input, WeirAndHeadwaterChecksStopAtTheFaultyRecord) {
 // A headwater naming a reach outside the reach table ends the run with the index diagnostic.
 TEST(Input, HeadwaterReachOutsideTheTableGivesDiagnostic408) {
   for (const int reach : {0, -1, 5}) {
-    ModelSpec spec;
-    spec.headwaters[1].reach = reach;
-    Model m(modelText(spec).text());
+    ModelSpec layout;
+    layout.headwaters[1].reach = reach;
+    Model m(modelText(layout).text());
     const auto diagnostic = diagnosticOf(m);
     ASSERT_TRUE(diagnostic) << reach;
     EXPECT_EQ(diagnostic->number(), kIndexOutOfBounds) << reach;
@@ -345,9 +345,9 @@ TEST(Input, CountChecksStopRightAfterTheCounts) {
       {"3 2 -5", kElementCountLog, kElementCountStop},
   };
   for (const Case& c : cases) {
-    ModelSpec spec;
-    spec.counts = c.counts;
-    const ModelText text = modelText(spec);
+    ModelSpec layout;
+    layout.counts = c.counts;
+    const ModelText text = modelText(layout);
     const auto stop = stopOf(text.firstLines(text.countsLine + 1));
     ASSERT_TRUE(stop) << c.counts;
     EXPECT_EQ(stop->logLine(), logLine(c.log)) << c.counts;
@@ -359,9 +359,9 @@ TEST(Input, CountChecksStopRightAfterTheCounts) {
 // reach line at once, so the file here ends there.
 TEST(Input, ElementSumCheckFollowsTheReaches) {
   for (const char* counts : {"3 2 4", "3 2 3", "3 2 6", "3 2 32766"}) {
-    ModelSpec spec;
-    spec.counts = counts;
-    const ModelText text = modelText(spec);
+    ModelSpec layout;
+    layout.counts = counts;
+    const ModelText text = modelText(layout);
     const auto stop = stopOf(text.firstLines(text.lightLine));
     ASSERT_TRUE(stop) << counts;
     EXPECT_EQ(stop->logLine(), logLine(kElementSumLog)) << counts;
@@ -381,9 +381,9 @@ TEST(Input, DownstreamSwitchDecidesOnSixteenHourlyLines) {
     bool prescribed;
   } cases[] = {{"F", false}, {".FALSE.", false}, {"f", false}, {"T", true}, {".TRUE.", true}, {"t", true}};
   for (const Case& c : cases) {
-    ModelSpec spec;
-    spec.downstreamSwitch = c.written;
-    const ModelText text = modelText(spec);
+    ModelSpec layout;
+    layout.downstreamSwitch = c.written;
+    const ModelText text = modelText(layout);
     EXPECT_EQ(text.firstMeteoLine - text.firstDownstreamLine, c.prescribed ? 16u : 0u);
     const auto m = readModel(text.text());
     EXPECT_EQ(m->run.counts.downstreamPrescribed, c.prescribed) << c.written;
@@ -392,9 +392,9 @@ TEST(Input, DownstreamSwitchDecidesOnSixteenHourlyLines) {
 }
 
 TEST(Input, LinesAfterTheLastMeteorologyLineAreIgnored) {
-  ModelSpec spec;
-  spec.trailer = "not a number\n'an unterminated quote\n1 2 3 4";
-  const auto m = readModel(modelText(spec).text());
+  ModelSpec layout;
+  layout.trailer = "not a number\n'an unterminated quote\n1 2 3 4";
+  const auto m = readModel(modelText(layout).text());
   expectHourlyTables(m->run, 2, false, "");
 }
 
@@ -507,10 +507,10 @@ TEST(Input, ValueOfTheWrongTypeGivesDiagnostic64) {
 // The temporary source tables of a huge count cannot be allocated: the file need not go on.
 TEST(Input, SourceTablesThatCannotBeAllocatedStop) {
   for (const bool point : {true, false}) {
-    ModelSpec spec;
-    spec.nPoint = 0;
-    spec.nDiffuse = 0;
-    ModelText text = modelText(spec);
+    ModelSpec layout;
+    layout.nPoint = 0;
+    layout.nDiffuse = 0;
+    ModelText text = modelText(layout);
     const std::size_t line = point ? text.pointCountLine : text.diffuseCountLine;
     text.lines[line] = "32767";
     Model m(text.firstLines(line + 1));
@@ -523,11 +523,11 @@ TEST(Input, SourceTablesThatCannotBeAllocatedStop) {
 TEST(SetUp, GeneratedModelStartsUp) {
   const int sources[][2] = {{1, 1}, {0, 0}, {2, 3}};
   for (const auto& [nPoint, nDiffuse] : sources) {
-    ModelSpec spec;
-    spec.nPoint = nPoint;
-    spec.nDiffuse = nDiffuse;
-    spec.downstreamSwitch = nPoint == 0 ? "T" : "F";
-    Model m(modelText(spec).text());
+    ModelSpec layout;
+    layout.nPoint = nPoint;
+    layout.nDiffuse = nDiffuse;
+    layout.downstreamSwitch = nPoint == 0 ? "T" : "F";
+    Model m(modelText(layout).text());
     m.setUp();
     const varnok::Run& run = m.run;
     ASSERT_EQ(run.TRIB.upper(), 2);
