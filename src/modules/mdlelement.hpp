@@ -44,8 +44,7 @@ struct ElementRecord {
 };
 
 // Stop text when the element table cannot be allocated.
-inline constexpr std::string_view kElementAllocationStop =
-    "Class_Hydraulics:reach_(). dynamic memory allocation failed!";
+inline constexpr std::string_view kElementAllocationStop = kReachAllocationStop;
 
 // Creates ELM for elements 1..nElem+1 and cuts every reach of RCH (1..nReach) into its
 // nElements equal elements, numbered reach by reach from upstream to downstream. Element
