@@ -8,11 +8,13 @@
 #include "modules/mdlBoundary.hpp"
 #include "modules/mdlReach.hpp"
 #include "modules/mdlSolarCalc.hpp"
+#include "modules/mdlIntegralData.hpp"
 #include "modules/mdlSrcIn.hpp"
 #include "modules/mdlelement.hpp"
 #include "modules/mdlelmtopology.hpp"
 #include "modules/mdllightheat.hpp"
 #include "modules/mdlmeteo.hpp"
+#include "modules/mdloutput.hpp"
 #include "modules/mdlrates.hpp"
 #include "modules/mdlsystemparams.hpp"
 #include "runtime/arrays.hpp"
@@ -49,6 +51,13 @@ struct Run {
   // Module data read in place by the other modules.
   LightHeatParams lightHeat;
   SourceData sources;  // source tables, per-element diffuse sums and LOAD
+
+  // Simulation engine: the module arrays shared by the right-hand side, the recorder and the
+  // report (oxygen saturation, headwater pH, sediment fluxes).
+  IntegrationData integration;
+
+  // Statistics and diurnal series of the recorded day.
+  OutData outData;
 };
 
 }  // namespace varnok

@@ -104,4 +104,43 @@ class Array2 {
   std::vector<T> data_;
 };
 
+// Three-dimensional table (row, column, layer), stored with the row varying fastest, then the
+// column: the values of one layer form one contiguous two-dimensional block.
+template <class T>
+class Array3 {
+ public:
+  Array3() = default;
+
+  void resize(long lower1, long upper1, long lower2, long upper2, long lower3, long upper3, const T& value = T()) {
+    lower1_ = lower1;
+    lower2_ = lower2;
+    lower3_ = lower3;
+    n1_ = upper1 >= lower1 ? upper1 - lower1 + 1 : 0;
+    n2_ = upper2 >= lower2 ? upper2 - lower2 + 1 : 0;
+    n3_ = upper3 >= lower3 ? upper3 - lower3 + 1 : 0;
+    data_.assign(static_cast<std::size_t>(n1_ * n2_ * n3_), value);
+  }
+
+  long lower(int dimension) const { return dimension == 1 ? lower1_ : dimension == 2 ? lower2_ : lower3_; }
+  long upper(int dimension) const {
+    return dimension == 1 ? lower1_ + n1_ - 1 : dimension == 2 ? lower2_ + n2_ - 1 : lower3_ + n3_ - 1;
+  }
+  bool empty() const { return data_.empty(); }
+  auto begin() { return data_.begin(); }
+  auto end() { return data_.end(); }
+
+  T& operator()(long i1, long i2, long i3) { return data_[offset(i1, i2, i3)]; }
+  const T& operator()(long i1, long i2, long i3) const { return data_[offset(i1, i2, i3)]; }
+
+ private:
+  std::size_t offset(long i1, long i2, long i3) const {
+    if (i1 < lower1_ || i1 >= lower1_ + n1_) throwIndexOutOfBounds(i1, lower1_, lower1_ + n1_ - 1);
+    if (i2 < lower2_ || i2 >= lower2_ + n2_) throwIndexOutOfBounds(i2, lower2_, lower2_ + n2_ - 1);
+    if (i3 < lower3_ || i3 >= lower3_ + n3_) throwIndexOutOfBounds(i3, lower3_, lower3_ + n3_ - 1);
+    return static_cast<std::size_t>(((i3 - lower3_) * n2_ + (i2 - lower2_)) * n1_ + (i1 - lower1_));
+  }
+  long lower1_ = 1, lower2_ = 1, lower3_ = 0, n1_ = 0, n2_ = 0, n3_ = 0;
+  std::vector<T> data_;
+};
+
 }  // namespace varnok
