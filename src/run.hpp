@@ -12,6 +12,7 @@
 #include "modules/mdlSrcIn.hpp"
 #include "modules/mdlelement.hpp"
 #include "modules/mdlelmtopology.hpp"
+#include "modules/mdlintegral.hpp"
 #include "modules/mdllightheat.hpp"
 #include "modules/mdlmeteo.hpp"
 #include "modules/mdloutput.hpp"
@@ -55,6 +56,8 @@ struct Run {
   // Simulation engine: the module arrays shared by the right-hand side, the recorder and the
   // report (oxygen saturation, headwater pH, sediment fluxes).
   IntegrationData integration;
+  // Everything one evaluation of the right-hand side writes.
+  EvaluationWork evaluation;
 
   // Statistics and diurnal series of the recorded day.
   OutData outData;

@@ -19,6 +19,13 @@ namespace varnok {
 struct Run;
 
 // ---------------------------------------------------------------------------------------------
+// What one evaluation of the right-hand side writes, sized once at set-up and owned by the run.
+// The network, reach, element and rate records are read-only during the simulation.
+struct EvaluationWork {
+  Array1<double> totalReaeration;  // (nElem) reaeration at 20 C with the wind term, 1/d
+};
+
+// ---------------------------------------------------------------------------------------------
 // Simulation driver.
 
 // Sets the initial state from the headwaters, announces the method and simulates the diurnal
