@@ -11,6 +11,8 @@
 #include "modules/mdlelement.hpp"
 #include "modules/mdlelmtopology.hpp"
 #include "modules/mdlhydraulics.hpp"
+#include "modules/mdlintegral.hpp"
+#include "modules/mdloutput.hpp"
 #include "modules/mdlrates.hpp"
 #include "run.hpp"
 #include "runtime/diagnostics.hpp"
@@ -75,6 +77,12 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
     setUpModel(run, input);
   }
   (void)resultPath;
+
+  // 18. The statistics record of the recorded day.
+  run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
+
+  // 20. The simulation.
+  INTEGRATION(run);
 
   // 22.-23. Elapsed wall-clock time in single precision.
   const int32 t1 = clockCount();
