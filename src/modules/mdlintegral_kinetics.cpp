@@ -29,7 +29,9 @@ constexpr double kGramsPerMilligram = 1000.0;            // sediment fluxes g/(m
 constexpr double kHoursPerDay = 24.0;
 constexpr double kMgCaCO3PerEquivalent = 50000.0;        // alkalinity eq/L -> mg CaCO3/L
 
-double min3(double a, double b, double c) { return std::min(std::min(a, b), c); }
+// The least of three limitation factors; an undefined factor makes the result undefined.
+double smaller(double a, double b) { return (a < b || std::isnan(a)) ? a : b; }
+double min3(double a, double b, double c) { return smaller(smaller(a, b), c); }
 
 // Depth-averaged light limitation of phytoplankton growth; attenuation = exp(-ke H).
 double phytoplanktonLightLimitation(int16 model, double I0, double KL, double ke, double H, double attenuation) {
