@@ -25,7 +25,7 @@ constexpr double kEuler = 2.718281828459045;             // e, peak of the Steel
 constexpr double kFastCbodHalfSaturation = 0.1;          // mg O2/L, fast CBOD feeding denitrification
 constexpr double kOxygenGrowthOnNitrate = 138.0;         // mol O2 released per 106 mol C fixed on nitrate
 constexpr double kOxygenGrowthOnAmmonium = 107.0;        //   and on ammonium
-constexpr double kGramsPerMilligram = 1000.0;            // sediment fluxes g/(m2 d) <-> mg/(m2 d)
+constexpr double kMilligramsPerGram = 1000.0;            // sediment fluxes g/(m2 d) <-> mg/(m2 d)
 constexpr double kHoursPerDay = 24.0;
 constexpr double kMgCaCO3PerEquivalent = 50000.0;        // alkalinity eq/L -> mg CaCO3/L
 
@@ -168,14 +168,14 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
 
   // Deposition onto the bottom: organic carbon as O2 equivalents, nitrogen and phosphorus in g/(m2 d).
   const double JPOC = rates.roc * rates.rca * r.vsPhyto * Ap + rates.roc * r.vsDetritus * C12 / rates.rdc;
-  const double JPON = (rates.rna * r.vsPhyto * Ap + r.vsOrgN * C6) / kGramsPerMilligram;
-  const double JPOP = (rates.rpa * r.vsPhyto * Ap + r.vsOrgP * C9 + r.vsInorgP * C10) / kGramsPerMilligram +
-                      r.vsISS * rates.kpi * C2 / (1.0 + rates.kpi * C2) * C10 / kGramsPerMilligram;
+  const double JPON = (rates.rna * r.vsPhyto * Ap + r.vsOrgN * C6) / kMilligramsPerGram;
+  const double JPOP = (rates.rpa * r.vsPhyto * Ap + r.vsOrgP * C9 + r.vsInorgP * C10) / kMilligramsPerGram +
+                      r.vsISS * rates.kpi * C2 / (1.0 + rates.kpi * C2) * C10 / kMilligramsPerGram;
 
   double SOD = 0.0, JNH4 = 0.0, JNO3 = 0.0, JCH4 = 0.0, JPO4 = 0.0;
   if (sedimentDiagenesisOn(lightHeat)) {
-    SEDCALCNUMNEW(JPOC, JPON, JPOP, C3, H, T, SOD, JNH4, JNO3, JCH4, JPO4, C7 / kGramsPerMilligram,
-                  C8 / kGramsPerMilligram, C10 / kGramsPerMilligram, C5, CSOD, console);
+    SEDCALCNUMNEW(JPOC, JPON, JPOP, C3, H, T, SOD, JNH4, JNO3, JCH4, JPO4, C7 / kMilligramsPerGram,
+                  C8 / kMilligramsPerGram, C10 / kMilligramsPerGram, C5, CSOD, console);
   }
 
   // Fluxes from the bottom, simulated plus prescribed. The simulated phosphate flux falls as
@@ -183,11 +183,11 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   // prescribed flux is left (also for anoxic water, where k / (k + O2) would be 0 / 0).
   const double k = rates.sedPO2Const;
   data.SODPR(i) = SOD + r.prescribedSod;
-  data.JNH4PR(i) = r.prescribedNh4Flux + kGramsPerMilligram * JNH4;
-  data.JNO3PR(i) = kGramsPerMilligram * JNO3;
+  data.JNH4PR(i) = r.prescribedNh4Flux + kMilligramsPerGram * JNH4;
+  data.JNO3PR(i) = kMilligramsPerGram * JNO3;
   data.JCH4PR(i) = JCH4 + r.prescribedCh4Flux;
   data.JSRPPR(i) = (JPO4 == 0.0 || k == 0.0) ? r.prescribedSrpFlux
-                                              : r.prescribedSrpFlux + kGramsPerMilligram * JPO4 * k / (k + C3);
+                                              : r.prescribedSrpFlux + kMilligramsPerGram * JPO4 * k / (k + C3);
 
   // Process rates of the water column.
   const double Dd = corrected.KDTT(i) * V * C12;
