@@ -222,13 +222,31 @@ TEST(SolarCalcHelper, ReflectionAndCloudByCloudClass) {
                             kWattsPerCalorieFlux;
     for (const Case& c : cases) {
       const double rs = c.coeff * std::pow(sun.a, c.exponent);
-      const double expected = clearSky * (1.0 - 0.65 * c.cloud * c.cloud) * (1.0 - rs);
+      const double expected = clearSky * (1.0 - 0.65 * (c.cloud * c.cloud)) * (1.0 - rs);
       EXPECT_NEAR(SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, c.cloud, 0.0, kAfternoon, net.site), expected, 1e-9)
           << model << " cloud " << c.cloud;
     }
     // Full cloud cover leaves 35 percent of the clear sky before reflection.
     const double overcast = SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 1.0, 0.0, kAfternoon, net.site);
     EXPECT_NEAR(overcast / (clearSky * (1.0 - 0.35 * std::pow(sun.a, -0.45))), 0.35, 1e-12) << model;
+  }
+}
+
+// The cloud factor is 1 - 0.65 C^2 with C^2 formed first: at these cloud covers (0.65 C) C
+// rounds to another double, and the radiation must match the factor to the last bit.
+TEST(SolarCalcHelper, CloudFactorSquaresTheCoverFirst) {
+  Network net;
+  const Date& d = net.systemParams.date;
+  const Sun sun = sunAt(40.7128, 74.0060, d, kAfternoon, net.site);
+  const double clearSky = BRASSOLAR(sun.a, sun.r, 2.0) / kWattsPerCalorieFlux;
+  for (double cloud : {0.135, 0.21, 0.413, 0.521, 0.607, 0.702}) {
+    ASSERT_NE(1.0 - 0.65 * cloud * cloud, 1.0 - 0.65 * (cloud * cloud)) << cloud;
+    const double rs = cloud < 0.1   ? 1.18 * std::pow(sun.a, -0.77)
+                      : cloud < 0.5 ? 2.2 * std::pow(sun.a, -0.97)
+                      : cloud < 0.9 ? 0.95 * std::pow(sun.a, -0.75)
+                                    : 0.35 * std::pow(sun.a, -0.45);
+    const double expected = (1.0 - 0.0) * clearSky * (1.0 - 0.65 * (cloud * cloud)) * (1.0 - rs);
+    EXPECT_EQ(SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, cloud, 0.0, kAfternoon, net.site), expected) << cloud;
   }
 }
 

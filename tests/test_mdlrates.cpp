@@ -499,6 +499,13 @@ TEST(OxygenFactors, EnhancementAndInhibitionByCode) {
       {kO2Exponential, 0.6, 2.0, 0.6988057880877978, 0.3011942119122021},
       {kO2SecondOrder, 4.0, 2.0, 0.5, 0.5},
       {kO2HalfSaturation, 2.0, -1.0, -1.0, 2.0},  // a negative oxygen is not clipped
+      // No oxygen and K = 0: no enhancement and full inhibition, not the 0/0 of the formula.
+      {kO2HalfSaturation, 0.0, 0.0, 0.0, 1.0},
+      {kO2SecondOrder, 0.0, 0.0, 0.0, 1.0},
+      {kO2HalfSaturation, -0.0, 0.0, 0.0, 1.0},
+      {kO2SecondOrder, 0.0, -0.0, 0.0, 1.0},
+      {kO2SecondOrder, 0.0, 5.0, 1.0, 0.0},
+      {kO2SecondOrder, 0.0, 1e-200, 1.0, 0.0},  // the square underflows; oxygen is still there
   };
   for (const Case& c : cases) {
     RateParams rates;

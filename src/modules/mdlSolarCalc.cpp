@@ -127,7 +127,7 @@ double SOLARCALCHELPER(const Date& date, double latitude, double longitude, doub
     clearSky = wattsPerM2 / kWattsPerCalorieFlux;
   }
   const double rs = surfaceReflection(cloudCover, a);
-  return (1.0 - shade) * clearSky * (1.0 - 0.65 * cloudCover * cloudCover) * (1.0 - rs);
+  return (1.0 - shade) * clearSky * (1.0 - 0.65 * (cloudCover * cloudCover)) * (1.0 - rs);
 }
 
 double opticalAirMass(double solarElevation) {

@@ -164,13 +164,14 @@ void ALLOCATEDIFFFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, 
   for (long i = 1; i <= counts.nDiffuse; ++i) {
     const DiffuseSource& d = sources.DIFFU(i);
     const Tributary& branch = branchOf(TRIB, d.branch, counts, kDiffuseSourceItem, i);
+    const int16 f = branch.first;
+    const int16 l = branch.last;
+    // Written so that a location that is not a number fails.
+    if (!(d.xUp <= ELM(f).xUp && d.xDown >= ELM(l).xDown))
+      stopSource(kDiffuseSourceItem, i, kDiffuseOutOfRangeItem, kDiffuseOutOfRangeStop);
     // The flow is spread per km of the source, walking down from its upstream end.
     if (!(d.xUp > d.xDown)) stopSource(kDiffuseSourceItem, i, kDiffuseReversedItem);
     const double q = d.flow / (d.xUp - d.xDown);  // m3/s per km
-    const int16 f = branch.first;
-    const int16 l = branch.last;
-    if (!(d.xUp <= ELM(f).xUp && d.xDown >= ELM(l).xDown))
-      stopSource(kDiffuseSourceItem, i, kDiffuseOutOfRangeItem, kDiffuseOutOfRangeStop);
     int16 e = f;
     while (e <= l && !(d.xUp > ELM(e).xDown)) e = TOPO(e).down;
     double u = d.xUp;

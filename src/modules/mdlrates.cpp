@@ -88,17 +88,26 @@ double windTransferVelocity(WindFormula formula, double uw) {
 // Label of an element whose reaeration was prescribed; a blank-padded text compares whole.
 const Text30 kSpecifiedLabel{"Specified"};
 
-// Enhancement of a process by oxygen o with parameter k, by attenuation code.
+// Enhancement of a process by oxygen o with parameter k, by attenuation code. With k = 0 the
+// half-saturation and second-order factors are o/o and o^2/o^2: 1 for any oxygen present, and
+// no enhancement without oxygen, where the formula itself would give 0/0. A square of the
+// oxygen that underflows to 0 still means oxygen present.
 double oxygenEnhancement(int16 code, double k, double o) {
-  if (code == kO2HalfSaturation) return o / (k + o);
-  if (code == kO2SecondOrder) return (o * o) / (k + o * o);
+  if (code == kO2HalfSaturation) {
+    if (o == 0.0 && k == 0.0) return 0.0;
+    return o / (k + o);
+  }
+  if (code == kO2SecondOrder) {
+    const double o2 = o * o;
+    if (o2 == 0.0 && k == 0.0) return o == 0.0 ? 0.0 : 1.0;
+    return o2 / (k + o2);
+  }
   return 1.0 - std::exp(-k * o);
 }
 
 // Inhibition of a process by oxygen o with parameter k, by attenuation code.
 double oxygenInhibition(int16 code, double k, double o) {
-  if (code == kO2HalfSaturation) return 1.0 - o / (k + o);
-  if (code == kO2SecondOrder) return 1.0 - (o * o) / (k + o * o);
+  if (code == kO2HalfSaturation || code == kO2SecondOrder) return 1.0 - oxygenEnhancement(code, k, o);
   return std::exp(-k * o);
 }
 
