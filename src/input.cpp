@@ -1,7 +1,5 @@
 #include "input.hpp"
 
-#include <new>
-
 #include "modules/mdlBoundary.hpp"
 #include "modules/mdlDownstream.hpp"
 #include "modules/mdlReach.hpp"
@@ -22,10 +20,6 @@ namespace {
 // The largest element count whose outlet element still has a 16-bit number.
 constexpr int16 kMaxElements = 32766;
 
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
-
 // Records 2 to 4: titles, date, time zone, CO2, step, length and methods.
 struct RunHeader {
   Text30 title1, title2, title3, title4;
@@ -39,11 +33,7 @@ struct RunHeader {
 void readPointSources(FreeFormatReader& reader, InputCounts& counts, SourceInputTables& tables) {
   reader.read(counts.nPoint);
   if (counts.nPoint < 1) return;
-  try {
-    allocatePointTables(tables, counts.nPoint);
-  } catch (const std::bad_alloc&) {
-    stop(kInsufficientMemory, kSourceTablesStop);
-  }
+  allocateOrStop(kSourceTablesStop, [&] { allocatePointTables(tables, counts.nPoint); });
   for (long i = 1; i <= counts.nPoint; ++i) {
     reader.read(tables.PTNAME(i), tables.PTHWID(i), tables.XPTT(i), tables.QPTTA(i), tables.QPTT(i),
                 tables.TEPTTMEAN(i), tables.TEPTTAMP(i), tables.TEPTTMAXTIME(i));
@@ -57,11 +47,7 @@ void readPointSources(FreeFormatReader& reader, InputCounts& counts, SourceInput
 void readDiffuseSources(FreeFormatReader& reader, InputCounts& counts, SourceInputTables& tables) {
   reader.read(counts.nDiffuse);
   if (counts.nDiffuse < 1) return;
-  try {
-    allocateDiffuseTables(tables, counts.nDiffuse);
-  } catch (const std::bad_alloc&) {
-    stop(kInsufficientMemory, kSourceTablesStop);
-  }
+  allocateOrStop(kSourceTablesStop, [&] { allocateDiffuseTables(tables, counts.nDiffuse); });
   for (long i = 1; i <= counts.nDiffuse; ++i) {
     reader.read(tables.DIFFNAME(i), tables.DIFFHWID(i), tables.XDUP(i), tables.XDDN(i), tables.QDIFA(i),
                 tables.QDIF(i), tables.TEDIF(i));
@@ -147,16 +133,16 @@ void INPUT(FreeFormatReader& reader, Run& run) {
 
   // Record 5 and the count checks.
   reader.read(counts.nReach, counts.nHw, counts.nElem);
-  if (counts.nReach < 1) stop(kReachCountLog, kReachCountStop);
-  if (counts.nHw < 1) stop(kHeadwaterCountLog, kHeadwaterCountStop);
-  if (counts.nElem < counts.nReach) stop(kElementCountLog, kElementCountStop);
-  if (counts.nElem > kMaxElements) stop(kElementLimitLog, kElementLimitStop);
+  if (counts.nReach < 1) fatalStop(kReachCountLog, kReachCountStop);
+  if (counts.nHw < 1) fatalStop(kHeadwaterCountLog, kHeadwaterCountStop);
+  if (counts.nElem < counts.nReach) fatalStop(kElementCountLog, kElementCountStop);
+  if (counts.nElem > kMaxElements) fatalStop(kElementLimitLog, kElementLimitStop);
 
   // Record 6, the reaches; their element counts must add up to the total.
   REACH_(reader, counts, run.RCH);
   long elementSum = 0;
   for (int16 r = 1; r <= counts.nReach; ++r) elementSum += run.RCH(r).nElements;
-  if (elementSum != counts.nElem) stop(kElementSumLog, kElementSumStop);
+  if (elementSum != counts.nElem) fatalStop(kElementSumLog, kElementSumStop);
 
   // Records 7 to 10: light, solar, heat and sediment options.
   double parFraction = 0, keBackground = 0, keLinearChl = 0, keNonlinearChl = 0, keISS = 0, keDetritus = 0;

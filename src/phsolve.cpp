@@ -83,10 +83,6 @@ double freeCo2Balance(double H, double co2, double alkEq, const Equilibrium& e) 
   return (a.alpha1 + 2.0 * a.alpha2) * co2 / a.alpha0 - alkEq + e.Kw / H - H;
 }
 
-[[noreturn]] void stop(std::string_view message) {
-  throw FatalStop(freeFormatLine({message}), std::string(message));
-}
-
 }  // namespace
 
 void CHEMRATES(double T, double& K1, double& K2, double& Kw, double& KH, double cond) {
@@ -137,7 +133,7 @@ void PHSOLBISECT(double& pH, double cT, double T, double alk, double cond) {
   double fl = chargeBalance(hydrogen(lo), cT, alkEq, e);
   const double fu = chargeBalance(hydrogen(hi), cT, alkEq, e);
   // A residual that is not a number fails this test and the halving goes on regardless.
-  if (fl * fu >= 0.0) stop(kBadPhGuesses);
+  if (fl * fu >= 0.0) fatalStop(kBadPhGuesses);
   for (int pass = 1; pass <= kBisectPasses; ++pass) {
     const double m = (lo + hi) * 0.5;
     pH = m;
@@ -167,7 +163,7 @@ void MODFP2(double xl, double xu, double& xr, double co2, double T, double alk, 
   int il = 0;
   int iu = 0;
   for (;;) {
-    if (iterations > kFalsePositionIterations) stop(kMaximumIterationsExceeded);
+    if (iterations > kFalsePositionIterations) fatalStop(kMaximumIterationsExceeded);
     if (ea < kFalsePositionTolerance) return;
     const double xrOld = xr;
     xr = xu - fu * (xl - xu) / (fl - fu);

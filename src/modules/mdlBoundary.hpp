@@ -81,6 +81,11 @@ inline double interpolateHourly(const HourlyPosition& at, double valueAtHour, do
   return valueAtHour + at.offset * (valueAtNext - valueAtHour);
 }
 
+// The water quality of a boundary at time t (days): temperature, constituents 1 to 16 and pH
+// interpolated between the bracketing hours, then constituent 15, the total inorganic carbon,
+// from the interpolated pH, alkalinity, temperature and conductivity. Allocates nothing.
+QualityRecord qualityAtTime(const HourlyBoundary& boundary, double t);
+
 // Sizes the hours 0..nHours-1 of a boundary at the QualityRecord defaults (no hours when
 // nHours is below 1). A failed allocation stops the run with `stopText`.
 void allocateHours(HourlyBoundary& boundary, std::string_view stopText);

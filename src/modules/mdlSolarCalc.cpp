@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -58,14 +57,12 @@ int16 timeZoneOffset(const Text30& timeZone) {
 }
 
 void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem) {
-  try {
+  allocateOrStop(kSiteSolarAllocationStop, [&] {
     siteSolar.FF.resize(0, nElem);
     siteSolar.SUNRS.resize(0, nElem);
     siteSolar.SUNSS.resize(0, nElem);
     siteSolar.JSNT.resize(0, nElem);
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kSiteSolarAllocationStop));
-  }
+  });
 }
 
 SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double brasTurbidity, double ryanStolzAtc,

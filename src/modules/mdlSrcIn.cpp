@@ -1,7 +1,6 @@
 #include "modules/mdlSrcIn.hpp"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "phsolve.hpp"
@@ -21,10 +20,6 @@ constexpr double kPhFloorTest = singlePrecision(0.01f);
 constexpr double kPhCeilingTest = singlePrecision(13.99f);
 constexpr double kPhFloor = 0.01;
 constexpr double kPhCeiling = 13.99;
-
-[[noreturn]] void stopAllocation(std::string_view text) {
-  throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(text));
-}
 
 // A stop naming the source: the log line is the three items, the stop text the same line
 // without its leading blank.
@@ -72,26 +67,20 @@ void allocateDiffuseTables(SourceInputTables& t, int16 n) {
 }
 
 void SOURCE_(const SourceInputTables& tables, SourceData& sources, const InputCounts& counts) {
-  try {
+  allocateOrStop(kSourceAllocationStop, [&] {
     sources.DIFFHEAT.resize(1, counts.nElem);
     sources.DIFFLOAD.resize(1, kConstituents, 1, counts.nElem);
     sources.LOAD.resize(1, counts.nElem);
     sources.SUMHEAT.resize(1, counts.nElem);
     sources.SUMLOADS.resize(1, kConstituents, 1, counts.nElem);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceAllocationStop);
-  }
+  });
   POINTIN_(tables, sources, counts);
   NONPOINTIN_(tables, sources, counts);
 }
 
 void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts& counts) {
   if (counts.nPoint < 1) return;
-  try {
-    sources.POINT.resize(1, counts.nPoint);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceRecordsAllocationStop);
-  }
+  allocateOrStop(kSourceRecordsAllocationStop, [&] { sources.POINT.resize(1, counts.nPoint); });
   for (long i = 1; i <= counts.nPoint; ++i) {
     PointSource& p = sources.POINT(i);
     p.name = t.PTNAME(i);
@@ -115,11 +104,7 @@ void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts
 void NONPOINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts& counts) {
   clearDiffuseSums(sources);
   if (counts.nDiffuse < 1) return;
-  try {
-    sources.DIFFU.resize(1, counts.nDiffuse);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceRecordsAllocationStop);
-  }
+  allocateOrStop(kSourceRecordsAllocationStop, [&] { sources.DIFFU.resize(1, counts.nDiffuse); });
   for (long i = 1; i <= counts.nDiffuse; ++i) {
     DiffuseSource& d = sources.DIFFU(i);
     d.name = t.DIFFNAME(i);

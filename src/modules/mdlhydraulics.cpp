@@ -16,8 +16,6 @@ constexpr double kDropThreshold = singlePrecision(0.01f);
 // Convergence of the Manning depth: relative change in per cent.
 constexpr double kDepthTolerancePercent = singlePrecision(0.001f);
 
-[[noreturn]] void stop(std::string_view text) { throw FatalStop(freeFormatLine({text}), std::string(text)); }
-
 struct Geometry {
   double depth, area, velocity, topWidth, wettedPerimeter;
 };
@@ -126,7 +124,7 @@ double DEPTHMANNING(double Q, double n, double B0, double ss1, double ss2, doubl
   int passes = 0;
   // The comparison is written so that a change that is not a number ends the loop.
   do {
-    if (++passes > kManningPasses) stop(kManningNoConvergence);
+    if (++passes > kManningPasses) fatalStop(kManningNoConvergence);
     Hold = H;
     const double P = B0 + Hold * sides;
     H = a * std::pow(P, 0.4) / (B0 + 0.5 * (ss1 + ss2) * Hold) / b;
@@ -141,14 +139,14 @@ void CALCHYDRAULICS(int16 n, Array1<ElementRecord>& items) {
     const double Q = e.flow;
     Geometry g;
     if (R.weirHeight > 0.0 && R.weirWidth > 0.0) {
-      if (!(R.bottomWidth > 0.0)) stop(kWeirNeedsWidth);
+      if (!(R.bottomWidth > 0.0)) fatalStop(kWeirNeedsWidth);
       g = weirGeometry(Q, R);
     } else if (R.velocityCoeff > 0.0 && R.depthCoeff > 0.0) {
       g = ratingCurveGeometry(Q, R);
     } else {
       if (!(R.manningN > 0.0 && R.bottomWidth > 0.0 && R.sideSlope1 >= 0.0 && R.sideSlope2 >= 0.0 &&
             R.channelSlope > 0.0))
-        stop(kInsufficientHydraulicInputs);
+        fatalStop(kInsufficientHydraulicInputs);
       g = manningGeometry(Q, R);
     }
     e.depth = g.depth;

@@ -13,10 +13,6 @@ constexpr double kLn2 = singlePrecision(0.6931472f);
 // The smallest time step the 16-bit step count can hold: 2^-14 day.
 constexpr double kSmallestStep = 1.0 / 16384.0;
 
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
-
 }  // namespace
 
 SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
@@ -33,11 +29,11 @@ SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Tex
 
   // A length that truncates to 32768 days or more does not fit the 16-bit day count; a length
   // that is not a number stops the same way.
-  if (!(std::trunc(simulationDays) < 32768.0)) stop(kLengthLog, kLengthStop);
+  if (!(std::trunc(simulationDays) < 32768.0)) fatalStop(kLengthLog, kLengthStop);
   sp.nDays = std::trunc(simulationDays) < -32768.0 ? int16{-32768} : truncateToInt16(simulationDays);
   sp.dtRequested = dtRequested;
 
-  if (!(dtRequested >= kSmallestStep)) stop(kTimeStepLog, kTimeStepStop);
+  if (!(dtRequested >= kSmallestStep)) fatalStop(kTimeStepLog, kTimeStepStop);
   // Every step of a day or more ends at the 0.25 cap below; counting no doublings for them keeps
   // an infinite step countable.
   const int n = static_cast<int>(std::fmin(0.0, std::trunc(std::log(dtRequested) / kLn2)));
