@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input.hpp"
 #include "model_fixture.hpp"
 #include "modules/mdlReach.hpp"

@@ -6,6 +6,7 @@
 #include "input_counts.hpp"
 #include "modules/mdlSolarCalc.hpp"
 #include "modules/mdlSolarPosition.hpp"
+#include "allocation_failure.hpp"
 #include "runtime/diagnostics.hpp"
 
 namespace varnok {
@@ -88,19 +89,9 @@ TEST(SiteSolar, BuilderSizesTablesAndKeepsArgumentsAsGiven) {
 }
 
 TEST(SiteSolar, FailedAllocationStopsWithInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer aborts on an impossible allocation instead of failing it";
-#endif
   SiteSolar site;
-  // 2^48 bytes per table: more than a process can map.
-  try {
-    allocateSiteSolarTables(site, 1L << 45);
-    FAIL() << "allocation succeeded";
-  } catch (const FatalStop& stop) {
-    EXPECT_EQ(stop.logLine(), " Insufficient memory, dynamic allocation failed!");
-    EXPECT_EQ(stop.stopText(), "Class_SolarCalc:sitesolar_ failed. Insufficient Memory!");
-    EXPECT_EQ(stop.stopText(), kSiteSolarAllocationStop);
-  }
+  EXPECT_ALLOCATION_STOP(allocateSiteSolarTables(site, 32767), kSiteSolarAllocationStop);
+  EXPECT_EQ(kSiteSolarAllocationStop, "Class_SolarCalc:sitesolar_ failed. Insufficient Memory!");
 }
 
 TEST(SunriseSunset, ElementTimesMatchPublishedTables) {
