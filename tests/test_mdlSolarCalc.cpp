@@ -80,7 +80,7 @@ TEST(SiteSolar, BuilderSizesTablesAndKeepsArgumentsAsGiven) {
   EXPECT_EQ(site.daylightSaving, 1);
   EXPECT_EQ(site.brasTurbidity, 3.5);
   EXPECT_EQ(site.ryanStolzAtc, 0.76);
-  EXPECT_TRUE(site.solarModel.equalsOption("Ryan-Stolz"));
+  EXPECT_EQ(site.solarModel, SolarModel::RyanStolz);
   for (const Array1<double>* table : {&site.FF, &site.SUNRS, &site.SUNSS, &site.JSNT}) {
     EXPECT_EQ(table->lower(), 0);
     EXPECT_EQ(table->upper(), 5);
@@ -272,7 +272,7 @@ TEST(SolarCalcHelper, OnlyBrasSpelledExactlySelectsTheBrasModel) {
   Network net;
   const Date& d = net.systemParams.date;
   const auto radiation = [&](const char* model) {
-    net.site.solarModel = Text30(model);
+    net.site.solarModel = solarModelOf(Text30(model));
     return SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 0.2, 0.0, kAfternoon, net.site);
   };
   const double bras = radiation("Bras");

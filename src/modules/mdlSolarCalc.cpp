@@ -56,6 +56,10 @@ int16 timeZoneOffset(const Text30& timeZone) {
   return 0;
 }
 
+SolarModel solarModelOf(const Text30& solarModel) {
+  return solarModel.equalsOption("Bras") ? SolarModel::Bras : SolarModel::RyanStolz;
+}
+
 void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem) {
   allocateOrStop(kSiteSolarAllocationStop, [&] {
     siteSolar.FF.resize(0, nElem);
@@ -70,7 +74,7 @@ SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double br
   SiteSolar site;
   allocateSiteSolarTables(site, counts.nElem);
   site.tzOffset = timeZoneOffset(timeZone);
-  site.solarModel = solarModel;
+  site.solarModel = solarModelOf(solarModel);
   site.brasTurbidity = brasTurbidity;
   site.ryanStolzAtc = ryanStolzAtc;
   site.daylightSaving = daylightSaving;
@@ -118,7 +122,7 @@ double SOLARCALCHELPER(const Date& date, double latitude, double longitude, doub
 
   double clearSky = 0.0;
   if (a > 0.0) {
-    const double wattsPerM2 = siteSolar.solarModel.equalsOption("Bras")
+    const double wattsPerM2 = siteSolar.solarModel == SolarModel::Bras
                                   ? BRASSOLAR(a, r, siteSolar.brasTurbidity)
                                   : RYANSTOLZSOLAR(a, r, elevation, siteSolar.ryanStolzAtc);
     clearSky = wattsPerM2 / kWattsPerCalorieFlux;

@@ -15,17 +15,16 @@ constexpr double kSmallestStep = 1.0 / 16384.0;
 
 }  // namespace
 
-SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
-                           const Text30& title4, double year, double month, double day,
-                           const Text30& timeZone, double dtRequested, double simulationDays,
-                           const Text30& integrationMethod, const Text30& phMethod) {
+SystemParams SYSTEMPARAMS_(const SystemParamsInputs& in) {
   SystemParams sp;
-  sp.title1 = title1;
-  sp.title2 = title2;
-  sp.title3 = title3;
-  sp.title4 = title4;
-  sp.timeZone = timeZone;
-  sp.date = DATE_(year, month, day);
+  sp.title1 = in.title1;
+  sp.title2 = in.title2;
+  sp.title3 = in.title3;
+  sp.title4 = in.title4;
+  sp.timeZone = in.timeZone;
+  sp.date = DATE_(in.year, in.month, in.day);
+  const double simulationDays = in.simulationDays;
+  const double dtRequested = in.dtRequested;
 
   // A length that truncates to 32768 days or more does not fit the 16-bit day count; a length
   // that is not a number stops the same way.
@@ -44,11 +43,14 @@ SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Tex
   sp.dt = d;
   sp.stepsPerDay = static_cast<int16>(std::trunc(1.0 / sp.dt));
 
-  if (integrationMethod.equalsOption("Adaptive step") || integrationMethod.equalsOption("Runge-Kutta"))
-    sp.integrationMethod = integrationMethod;
+  if (in.integrationMethod.equalsOption(integrationMethodName(IntegrationMethod::AdaptiveStep)))
+    sp.integrationMethod = IntegrationMethod::AdaptiveStep;
+  else if (in.integrationMethod.equalsOption(integrationMethodName(IntegrationMethod::RungeKutta)))
+    sp.integrationMethod = IntegrationMethod::RungeKutta;
   else
-    sp.integrationMethod = Text30("Euler");
-  sp.phMethod = phMethod.equalsOption("Bisection") ? phMethod : Text30("Newton-Raphson");
+    sp.integrationMethod = IntegrationMethod::Euler;
+  sp.phMethod = in.phMethod.equalsOption(phMethodName(PhMethod::Bisection)) ? PhMethod::Bisection
+                                                                            : PhMethod::NewtonRaphson;
   return sp;
 }
 
