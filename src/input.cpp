@@ -12,7 +12,6 @@
 #include "modules/mdlsystemparams.hpp"
 #include "run.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {

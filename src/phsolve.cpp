@@ -1,10 +1,9 @@
 #include "phsolve.hpp"
 
 #include <cmath>
-#include <string>
 
+#include "model_constants.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
@@ -12,7 +11,6 @@ namespace {
 constexpr double kLn10 = 2.302585092994046;
 // The derivative of the Newton step carries ln 10 to fewer digits.
 constexpr double kLn10Newton = 2.302585093;
-constexpr double kKelvin = 273.15;
 // mgCaCO3/L per eq/L.
 constexpr double kAlkalinityPerEquivalent = 50000.0;
 // Ionic strength per umhos/cm of specific conductance.

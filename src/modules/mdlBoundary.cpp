@@ -1,10 +1,8 @@
 #include "modules/mdlBoundary.hpp"
 
-#include <string>
 
 #include "phsolve.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 

@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <string>
 #include <utility>
 
+#include "model_constants.hpp"
 #include "modules/mdlSolarPosition.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
@@ -23,9 +22,6 @@ constexpr std::array<std::pair<std::string_view, int16>, 8> kTimeZones{{
     {"Hawaii-Aleutian", -10},
     {"Samoa", -11},
 }};
-
-// W/m2 per cal/cm2/d.
-constexpr double kWattsPerCalorieFlux = 0.48415231481481474;
 
 // Radiation is computed from this long before sunrise until as long after sunset, days.
 constexpr double kDaylightMargin = singlePrecision(0.01f);
@@ -128,7 +124,7 @@ double SOLARCALCHELPER(const Date& date, double latitude, double longitude, doub
     clearSky = wattsPerM2 / kWattsPerCalorieFlux;
   }
   const double rs = surfaceReflection(cloudCover, a);
-  return (1.0 - shade) * clearSky * (1.0 - 0.65 * (cloudCover * cloudCover)) * (1.0 - rs);
+  return (1.0 - shade) * clearSky * (1.0 - kCloudFactor * (cloudCover * cloudCover)) * (1.0 - rs);
 }
 
 double opticalAirMass(double solarElevation) {
@@ -138,7 +134,7 @@ double opticalAirMass(double solarElevation) {
 double BRASSOLAR(double solarElevation, double earthSunDistance, double turbidity) {
   const double m = opticalAirMass(solarElevation);
   const double log10m = std::log(m) / 2.302585093;
-  return 1367.0 / (earthSunDistance * earthSunDistance) * std::sin(DEGTORAD(solarElevation)) *
+  return kSolarConstant / (earthSunDistance * earthSunDistance) * std::sin(DEGTORAD(solarElevation)) *
          std::exp(-turbidity * (0.128 - 0.054 * log10m) * m);
 }
 
@@ -147,7 +143,7 @@ double RYANSTOLZSOLAR(double solarElevation, double earthSunDistance, double sit
   if (sinA < 0.0) return 0.0;
   const double m = opticalAirMass(solarElevation);
   const double pressureRatio = std::pow((288.0 - 0.0065 * siteElevation) / 288.0, 5.256);
-  return 1367.0 * sinA / (earthSunDistance * earthSunDistance) * std::pow(atc, pressureRatio * m);
+  return kSolarConstant * sinA / (earthSunDistance * earthSunDistance) * std::pow(atc, pressureRatio * m);
 }
 
 }  // namespace varnok

@@ -1,9 +1,7 @@
 #include "modules/mdlelement.hpp"
 
-#include <string>
 
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 

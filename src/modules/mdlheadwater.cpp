@@ -1,10 +1,8 @@
 #include "modules/mdlheadwater.hpp"
 
-#include <string>
 
 #include "runtime/diagnostics.hpp"
 #include "runtime/fixed_text.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 void ALLOCATEHEADWATERDATA(HourlyBoundary& boundary) { allocateHours(boundary, kHeadwaterHoursAllocationStop); }

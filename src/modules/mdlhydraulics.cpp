@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "model_constants.hpp"
 #include "runtime/diagnostics.hpp"
 #include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kGravity = 9.81;  // m/s2
 // A bed step or weir lower than 1 cm is not a drop (m).
 constexpr double kDropThreshold = singlePrecision(0.01f);

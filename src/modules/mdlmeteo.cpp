@@ -1,10 +1,8 @@
 #include "modules/mdlmeteo.hpp"
 
-#include <string>
 
 #include "modules/mdlBoundary.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {

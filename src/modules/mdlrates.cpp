@@ -26,6 +26,20 @@ WindReaeration windReaerationOf(const Text30& text) {
   return WindReaeration::Unnamed;
 }
 
+// Stoichiometry of the carbonate balance. Algal growth releases 14 H+ per 106 mol of carbon
+// (1272 g C) assimilated on ammonium and takes up 18 on nitrate: equivalents per g C.
+constexpr double kAlkalinityPerCarbonOnAmmonium = 0.0110062893081761;   // 14 / 1272
+constexpr double kAlkalinityPerCarbonOnNitrate = 0.014150943396226414;  // 18 / 1272
+// Equivalents of alkalinity per ug of nutrient: one per mole of N (14e6 ug) taken up, released or
+// denitrified, two per mole of N nitrified, two per mole of P (31e6 ug).
+constexpr double kAlkalinityPerNitrogen = 1.0 / 14e6;
+constexpr double kAlkalinityPerNitrification = 1.0 / 7e6;
+constexpr double kAlkalinityPerPhosphorus = 2.0 / 31e6;
+// Denitrification oxidises 5 mol of carbon (12 g each) per 4 mol of nitrate nitrogen (56 g).
+constexpr double kCarbonMolesPerDenitrification = 5.0;
+constexpr double kGramsCarbonPerMole = 12.0;
+constexpr double kGramsNitrogenPerDenitrification = 56.0;
+
 // A reach rate and the global rate it falls back to.
 struct ReachRateLink {
   double ReachRecord::*reach;
@@ -59,7 +73,7 @@ inline constexpr std::array<ReachRateLink, 23> kReachRateLinks = {{
 }};
 
 // Wind speed at 10 m from the 7 m reading: (10/7)^0.15.
-constexpr double kWindHeightFactor = singlePrecision(1.0549583f);
+constexpr double kWind7mTo10m = singlePrecision(1.0549583f);
 // CO2 exchange per unit of oxygen reaeration: (32/44)^0.25.
 constexpr double kCO2PerO2Exchange = singlePrecision(0.9234733f);
 
@@ -227,16 +241,17 @@ RateParams RATES_(const RateInputs& in) {
   p.rca = (massC / 1000.0) / massA;
   p.ron = p.ron / 1000.0;
   p.roa = (massC / 1000.0) * p.roc / massA;
-  p.alkPhytoNH4 = 0.0110062893081761 * p.rca / 1000.0;
-  p.alkPhytoNO3 = 0.014150943396226414 * p.rca / 1000.0;
-  p.alkN = 1.0 / 14e6;
-  p.alkP = 2.0 / 31e6;
-  p.alkDenitr = 1.0 / 14e6;
-  p.cbodDenitr = 5.0 * p.roc * 12.0 / 56.0 / 1000.0;
-  p.alkNitr = 1.0 / 7e6;
-  p.ticPhyto = p.rca / 12.0 / 1000.0;
-  p.ticCbod = (1.0 / 12.0) / p.roc / 1000.0;
-  p.ticBotAlg = (massC / 1000.0) / (massD / 1000.0) / 12.0 / 1000.0;
+  p.alkPhytoNH4 = kAlkalinityPerCarbonOnAmmonium * p.rca / 1000.0;
+  p.alkPhytoNO3 = kAlkalinityPerCarbonOnNitrate * p.rca / 1000.0;
+  p.alkN = kAlkalinityPerNitrogen;
+  p.alkP = kAlkalinityPerPhosphorus;
+  p.alkDenitr = kAlkalinityPerNitrogen;
+  p.cbodDenitr = kCarbonMolesPerDenitrification * p.roc * kGramsCarbonPerMole / kGramsNitrogenPerDenitrification /
+                 1000.0;
+  p.alkNitr = kAlkalinityPerNitrification;
+  p.ticPhyto = p.rca / kGramsCarbonPerMole / 1000.0;
+  p.ticCbod = (1.0 / kGramsCarbonPerMole) / p.roc / 1000.0;
+  p.ticBotAlg = (massC / 1000.0) / (massD / 1000.0) / kGramsCarbonPerMole / 1000.0;
   return p;
 }
 
@@ -285,7 +300,7 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<Eleme
     if (element.reaerationLabel == ReaerationLabel::Specified) {
       element.totalReaerationRate = element.reaerationRate;
     } else {
-      const double uw = kWindHeightFactor * r.windSpeed;
+      const double uw = kWind7mTo10m * r.windSpeed;
       element.totalReaerationRate = windTransferVelocity(rates.windReaeration, uw) / element.depth +
                                     element.reaerationRate;
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
