@@ -76,7 +76,7 @@ void readMeteorology(FreeFormatReader& reader, const InputCounts& counts, MeteoD
   Array2<double>* blocks[5] = {&meteo.SHADEHH, &meteo.TAHH, &meteo.TDHH, &meteo.UWHH, &meteo.CCHH};
   for (Array2<double>* table : blocks)
     for (int16 r = 1; r <= counts.nReach; ++r)
-      readHourlyLine(reader, meteo.nHours, [&](int16 h) -> double& { return (*table)(h, r); });
+      readHourlyLine(reader, meteo.nHours, [&](long h) -> double& { return (*table)(h, r); });
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ enum Constituent : int {
   kConstituents = 16
 };
 
+// Place of constituent row k (k >= 0) in the row arrays of the records.
+constexpr std::size_t rowIndex(int k) { return static_cast<std::size_t>(k); }
+
 struct QualityRecord {
   double temperature = 0.0;  // C
   // Constituents 1 to 16 at C[1]..C[16]; C[0] is not used.
