@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "temporary_folder.hpp"
+
 namespace varnok::testing {
 
 namespace fs = std::filesystem;
@@ -30,8 +32,7 @@ struct RunResult {
 class ProgramFolder {
  public:
   ProgramFolder() {
-    char pattern[] = "/tmp/varnok-e2e-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = varnok::testing_support::makeTemporaryFolder("varnok-e2e-");
     fs::copy_file(VARNOK_EXECUTABLE, dir_ / "varnok");
   }
   ~ProgramFolder() {
@@ -47,7 +48,8 @@ class ProgramFolder {
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
   RunResult run() const {
-    const std::string cmd = "cd /tmp && '" + (dir_ / "varnok").string() + "' >'" + (dir_ / "stdout.txt").string() +
+    // Started from another folder than its own, as a user would.
+    const std::string cmd = "cd '" + fs::temp_directory_path().string() + "' && '" + (dir_ / "varnok").string() + "' >'" + (dir_ / "stdout.txt").string() +
                             "' 2>'" + (dir_ / "stderr.txt").string() + "'";
     const int raw = std::system(cmd.c_str());
     RunResult r;

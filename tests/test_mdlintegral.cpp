@@ -219,7 +219,7 @@ TEST(Driver, ElementsStartAtTheLastBranchTopMetAndNoDayRunsForZeroDays) {
   Simulation sim;
   varnok::Run& run = sim.run;
   run.systemParams.nDays = 0;
-  run.rates.botAlgGrowthModel = Text30(kFirstOrderGrowth);
+  run.rates.botAlgGrowthModel = BottomAlgaeGrowth::FirstOrder;
   const OutData before = run.outData;
   INTEGRATION(run);
   EXPECT_EQ(sim.console.str(), " Integrating: Euler method.\n");
@@ -285,11 +285,11 @@ TEST(Example, EulerDaysRunWithoutAMessageAndLeaveNoUndefinedValue) {
   ASSERT_TRUE(file);
   std::stringstream text;
   text << file.rdbuf();
-  for (const char* sediment : {"No", "Yes"}) {
+  for (bool sediment : {false, true}) {
     Simulation sim(text.str());
     varnok::Run& run = sim.run;
-    run.systemParams.integrationMethod = Text30("Euler");
-    run.lightHeat.sedimentSimulation = Text30(sediment);
+    run.systemParams.integrationMethod = IntegrationMethod::Euler;
+    run.lightHeat.sedimentSimulation = sediment;
     ASSERT_GE(run.systemParams.nDays, 1);
     INTEGRATION(run);
     const std::string console = sim.console.str();

@@ -236,15 +236,11 @@ void finalDivision(const SimulationModel& model, Derivatives& d) {
   }
 }
 
-[[noreturn]] void stopForMemory() {
-  throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kIntegrationAllocationStop));
-}
-
 void sizeEvaluationWork(EvaluationWork& work, const Run& run) {
   const InputCounts& counts = run.counts;
   const long n = counts.nElem;
   const long h = counts.nHw;
-  try {
+  allocateOrStop(kIntegrationAllocationStop, [&] {
     sizeWeatherNow(work.weather, counts, run.ELM);
     sizeSourceLoads(work.loads, counts);
     work.JSNT.resize(1, n, 0.0);
@@ -253,9 +249,7 @@ void sizeEvaluationWork(EvaluationWork& work, const Run& run) {
                               &work.IAT, &work.waterFromSediment})
       a->resize(1, n, 0.0);
     for (Array1<double>* a : {&work.DAMHW, &work.K1SHW, &work.K2SHW, &work.KHSHW}) a->resize(1, h, 0.0);
-  } catch (const std::bad_alloc&) {
-    stopForMemory();
-  }
+  });
   work.CSOD = 0.0;
 
   // The sediment-water exchange rates depend on set-up values only.
@@ -294,7 +288,7 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
   INSTANTEOUSDOWNSTREAMBOUNDARY(counts, model.downstreamBoundary, t, state.TE, state.C);
   // 6.-8.
   damRatios(model, state, work);
-  carbonateChemistry(model, state, model.systemParams.phMethod.equalsOption("Newton-Raphson"), work);
+  carbonateChemistry(model, state, model.systemParams.phMethod == PhMethod::NewtonRaphson, work);
   // 9.-10. Source loads and solar radiation at t.
   SOURCESCALC(t, model.ELM, model.sources, counts, work.loads);
   SOLARCALC(model.siteSolar, work.weather, model.ELM, model.systemParams, work.timeOfDay, counts, work.JSNT);
@@ -329,13 +323,9 @@ void prepareSimulation(Run& run) {
   INITINTEGRATION(counts, run.integration);
   sim.currentState = INTEGRATION_(counts, run.integration);
   sizeDerivatives(sim.derivatives, counts);
-  try {
-    sim.recorder.PHSS.resize(1, counts.nElem, 0.0);
-  } catch (const std::bad_alloc&) {
-    stopForMemory();
-  }
-  if (run.systemParams.integrationMethod.equalsOption("Runge-Kutta")) sizeRk4Work(sim.rk4, counts);
-  if (run.systemParams.integrationMethod.equalsOption("Adaptive step")) sizeAdaptiveWork(sim.adaptive, counts);
+  allocateOrStop(kIntegrationAllocationStop, [&] { sim.recorder.PHSS.resize(1, counts.nElem, 0.0); });
+  if (run.systemParams.integrationMethod == IntegrationMethod::RungeKutta) sizeRk4Work(sim.rk4, counts);
+  if (run.systemParams.integrationMethod == IntegrationMethod::AdaptiveStep) sizeAdaptiveWork(sim.adaptive, counts);
 }
 
 void INTEGRATION(Run& run) {
@@ -355,7 +345,7 @@ void INTEGRATION(Run& run) {
   INSTANTEOUSHEADWATER(counts, run.HWB, t, y.TEHW, y.CHW, data.PHHW);
 
   // 3. Every element starts at the values of the last branch top met at or before it.
-  const bool firstOrderAlgae = run.rates.botAlgGrowthModel.equalsOption(kFirstOrderGrowth);
+  const bool firstOrderAlgae = run.rates.botAlgGrowthModel == BottomAlgaeGrowth::FirstOrder;
   long j = 0;
   for (long i = 1; i <= counts.nElem; ++i) {
     if (run.TOPO(i).isHeadwaterTop) ++j;
@@ -365,15 +355,11 @@ void INTEGRATION(Run& run) {
     if (firstOrderAlgae) y.C(kBottomAlgae, i) = kInitialFirstOrderBottomAlgae;
   }
 
-  // 4. The method, decided once.
-  enum class Method { Euler, RungeKutta, Adaptive } method = Method::Euler;
-  if (sp.integrationMethod.equalsOption("Runge-Kutta"))
-    method = Method::RungeKutta;
-  else if (sp.integrationMethod.equalsOption("Adaptive step"))
-    method = Method::Adaptive;
-  const std::string_view announcement = method == Method::Euler        ? kIntegratingEuler
-                                        : method == Method::RungeKutta ? kIntegratingRungeKutta
-                                                                       : kIntegratingAdaptive;
+  // 4.
+  const IntegrationMethod method = sp.integrationMethod;
+  const std::string_view announcement = method == IntegrationMethod::Euler        ? kIntegratingEuler
+                                        : method == IntegrationMethod::RungeKutta ? kIntegratingRungeKutta
+                                                                                  : kIntegratingAdaptive;
   console << freeFormatLine({announcement}) << '\n';
 
   // 5.
@@ -395,7 +381,7 @@ void INTEGRATION(Run& run) {
     if (lastDay) SAVE_INIT_STEP(y, run.outData, dt, sp, run.rates, data, counts, sim.recorder);
     console << freeFormatLine({kDayLine, d}) << '\n';
     switch (method) {
-      case Method::Euler:
+      case IntegrationMethod::Euler:
         for (int16 s = 1; s <= sp.stepsPerDay; ++s) {
           rhs(t, y, sim.derivatives);
           eulerUpdate(y, sim.derivatives, dt);
@@ -403,14 +389,14 @@ void INTEGRATION(Run& run) {
           if (lastDay) recordStep(y, dt);
         }
         break;
-      case Method::RungeKutta:
+      case IntegrationMethod::RungeKutta:
         for (int16 s = 1; s <= sp.stepsPerDay; ++s) {
           RK4(y, sim.derivatives, t, dt, sim.rk4, rhs);
           t = t + dt;
           if (lastDay) recordStep(y, dt);
         }
         break;
-      case Method::Adaptive:
+      case IntegrationMethod::AdaptiveStep:
         ODEINT(y, 0.0, 1.0, dt, lastDay, sim.adaptive, rhs, recordStep);
         break;
     }
