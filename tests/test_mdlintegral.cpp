@@ -13,6 +13,7 @@
 #include "model_fixture.hpp"
 #include "modules/mdlintegral.hpp"
 #include "modules/mdloutput.hpp"
+#include "phsolve.hpp"
 #include "run.hpp"
 #include "runtime/freeformat_reader.hpp"
 #include "varnok.hpp"
@@ -183,6 +184,43 @@ TEST(DamRatio, OneMetreAtTwentyDegreesKeepsAboutFiftyEightPercentOfTheDeficit) {
   EXPECT_EQ(run.evaluation.DAM(1), expected);
   EXPECT_NEAR(run.evaluation.DAM(1), 0.5779, 5e-5);
   EXPECT_EQ(run.evaluation.DAM(2), 1.0);
+}
+
+TEST(CarbonateChemistry, EveryElementGetsThePhAndConstantsOfItsOwnWater) {
+  for (PhMethod method : {PhMethod::NewtonRaphson, PhMethod::Bisection}) {
+    Simulation sim;
+    varnok::Run& run = sim.run;
+    steadyBoundaries(run);
+    run.systemParams.phMethod = method;
+    prepareSimulation(run);
+    IntegrationState& y = sim.state();
+    for (long i = 1; i <= run.counts.nElem; ++i) {
+      const double di = static_cast<double>(i);
+      y.TE(1, i) = 10.0 + di;
+      y.C(kConductivity, i) = 100.0 * di;
+      y.C(kAlkalinity, i) = 80.0 + di;
+      y.C(kTotalInorganicC, i) = 0.002 + 1e-4 * di;
+    }
+    sim.evaluate(0.25);
+    for (long i = 1; i <= run.counts.nElem; ++i) {
+      double pH = 0.0, K1 = 0.0, K2 = 0.0, Kw = 0.0, KH = 0.0;
+      if (method == PhMethod::NewtonRaphson)
+        PHSOLNEWTON(pH, y.C(kTotalInorganicC, i), y.TE(1, i), y.C(kAlkalinity, i), y.C(kConductivity, i));
+      else
+        PHSOLBISECT(pH, y.C(kTotalInorganicC, i), y.TE(1, i), y.C(kAlkalinity, i), y.C(kConductivity, i));
+      CHEMRATES(y.TE(1, i), K1, K2, Kw, KH, y.C(kConductivity, i));
+      EXPECT_EQ(run.evaluation.PHS(i), pH) << i;
+      EXPECT_EQ(run.evaluation.K1S(i), K1) << i;
+      EXPECT_EQ(run.evaluation.K2S(i), K2) << i;
+      EXPECT_EQ(run.evaluation.KHS(i), KH) << i;
+    }
+    for (long j = 1; j <= run.counts.nHw; ++j) {
+      double K1 = 0.0, K2 = 0.0, Kw = 0.0, KH = 0.0;
+      CHEMRATES(y.TEHW(j), K1, K2, Kw, KH, y.CHW(kConductivity, j));
+      EXPECT_EQ(run.evaluation.K1SHW(j), K1) << j;
+      EXPECT_EQ(run.evaluation.KHSHW(j), KH) << j;
+    }
+  }
 }
 
 TEST(SedimentHeat, EqualTemperaturesExchangeNothingAndADifferenceDrivesBoth) {

@@ -91,26 +91,25 @@ void damRatios(const SimulationModel& model, const IntegrationState& state, Eval
 // Steps 7 and 8: carbonate constants of every headwater, pH and constants of every element.
 void carbonateChemistry(const SimulationModel& model, const IntegrationState& state, bool newtonPh,
                         EvaluationWork& work) {
-  double K1 = 0.0, K2 = 0.0, Kw = 0.0, KH = 0.0;
   for (long j = 1; j <= model.counts.nHw; ++j) {
+    double K1 = 0.0, K2 = 0.0, Kw = 0.0, KH = 0.0;
     CHEMRATES(state.TEHW(j), K1, K2, Kw, KH, state.CHW(kConductivity, j));
     work.K1SHW(j) = K1;
     work.K2SHW(j) = K2;
     work.KHSHW(j) = KH;
   }
+  // The constants of an element serve its pH solution and its own constants alike.
   for (long i = 1; i <= model.counts.nElem; ++i) {
-    const double T = state.TE(1, i);
-    const double cond = state.C(kConductivity, i);
+    const CarbonateConstants k = carbonateConstants(state.TE(1, i), state.C(kConductivity, i));
     double pH = 0.0;
     if (newtonPh)
-      PHSOLNEWTON(pH, state.C(kTotalInorganicC, i), T, state.C(kAlkalinity, i), cond);
+      phByNewton(pH, state.C(kTotalInorganicC, i), state.C(kAlkalinity, i), k);
     else
-      PHSOLBISECT(pH, state.C(kTotalInorganicC, i), T, state.C(kAlkalinity, i), cond);
+      phByBisection(pH, state.C(kTotalInorganicC, i), state.C(kAlkalinity, i), k);
     work.PHS(i) = pH;
-    CHEMRATES(T, K1, K2, Kw, KH, cond);
-    work.K1S(i) = K1;
-    work.K2S(i) = K2;
-    work.KHS(i) = KH;
+    work.K1S(i) = k.K1;
+    work.K2S(i) = k.K2;
+    work.KHS(i) = k.KH;
   }
 }
 
