@@ -68,47 +68,27 @@ Library lib;
 
 }  // namespace
 
+// Each forwards to the C library, noting the call while a recording is on.
+#define VARNOK_FORWARD_UNARY(name, tag) \
+  double name(double x) noexcept {      \
+    lib.note(Fn::tag, x);               \
+    return lib.name(x);                 \
+  }
+
 extern "C" {
 double pow(double x, double y) noexcept {
   lib.note(Fn::Pow, x, y);
   return lib.pow(x, y);
 }
-double exp(double x) noexcept {
-  lib.note(Fn::Exp, x);
-  return lib.exp(x);
-}
-double log(double x) noexcept {
-  lib.note(Fn::Log, x);
-  return lib.log(x);
-}
-double sin(double x) noexcept {
-  lib.note(Fn::Sin, x);
-  return lib.sin(x);
-}
-double cos(double x) noexcept {
-  lib.note(Fn::Cos, x);
-  return lib.cos(x);
-}
-double tan(double x) noexcept {
-  lib.note(Fn::Tan, x);
-  return lib.tan(x);
-}
-double asin(double x) noexcept {
-  lib.note(Fn::Asin, x);
-  return lib.asin(x);
-}
-double acos(double x) noexcept {
-  lib.note(Fn::Acos, x);
-  return lib.acos(x);
-}
-double cbrt(double x) noexcept {
-  lib.note(Fn::Cbrt, x);
-  return lib.cbrt(x);
-}
-double sqrt(double x) noexcept {
-  lib.note(Fn::Sqrt, x);
-  return lib.sqrt(x);
-}
+VARNOK_FORWARD_UNARY(exp, Exp)
+VARNOK_FORWARD_UNARY(log, Log)
+VARNOK_FORWARD_UNARY(sin, Sin)
+VARNOK_FORWARD_UNARY(cos, Cos)
+VARNOK_FORWARD_UNARY(tan, Tan)
+VARNOK_FORWARD_UNARY(asin, Asin)
+VARNOK_FORWARD_UNARY(acos, Acos)
+VARNOK_FORWARD_UNARY(cbrt, Cbrt)
+VARNOK_FORWARD_UNARY(sqrt, Sqrt)
 void sincos(double x, double* s, double* c) noexcept {
   lib.note(Fn::Sincos, x);
   lib.sincos(x, s, c);
