@@ -2,8 +2,10 @@
 // work states.
 #include "modules/mdlintegral_steppers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "runtime/diagnostics.hpp"
 #include "runtime/freeformat_writer.hpp"
@@ -14,122 +16,161 @@ namespace {
 // What replaces a constituent or internal nutrient that an Euler step leaves not >= 0.
 constexpr double kEulerClip = 1.0e-6;
 
-// Column i of a table stored column by column: its rows are contiguous.
-inline double* column(Array2<double>& table, long i) { return &table(table.rowLower(), i); }
-inline const double* column(const Array2<double>& table, long i) { return &table(table.rowLower(), i); }
-
 long elementCount(const IntegrationState& state) { return static_cast<long>(state.INB.size()); }
 
-// Where the slopes of one element start, one pointer per set of slopes; a stage sum has at
-// most five sets.
-struct ElementSlopes {
-  const double* DC[6];
-  const double* DTE[6];
-  const double* DINB[6];
-  const double* DIPB[6];
+// Where the integrated values (or their slopes) of element 1 start. The tables are stored
+// column by column, so element e (from 0) starts at C[16 e], TE[2 e], INB[e], IPB[e], its rows
+// one after the other. Built only for states with at least one element.
+template <class T>
+struct Values {
+  T* C;
+  T* TE;
+  T* INB;
+  T* IPB;
 };
 
-ElementSlopes elementSlopes(std::initializer_list<SlopeTerm> terms, long i) {
-  ElementSlopes slopes{};
-  int s = 0;
-  for (const SlopeTerm& term : terms) {
-    slopes.DC[s] = column(term.slopes->DC, i);
-    slopes.DTE[s] = column(term.slopes->DTE, i);
-    slopes.DINB[s] = &term.slopes->DINB(i);
-    slopes.DIPB[s] = &term.slopes->DIPB(i);
-    ++s;
-  }
-  return slopes;
+template <class State>
+auto valuesOf(State& s) {
+  using T = std::remove_reference_t<decltype(s.C(1, 1))>;
+  return Values<T>{&s.C(1, 1), &s.TE(1, 1), &s.INB(1), &s.IPB(1)};
 }
 
-// w1 k1 + w2 k2 + ..., left to right, of row `row` (0-based) of the element slopes `columns`.
-inline double slopeSum(std::initializer_list<SlopeTerm> terms, const double* const* columns, int row) {
-  const SlopeTerm* term = terms.begin();
-  double sum = term->weight * columns[0][row];
-  int s = 1;
-  for (++term; term != terms.end(); ++term, ++s) sum = sum + term->weight * columns[s][row];
+Values<const double> valuesOf(const Derivatives& d) {
+  return Values<const double>{&d.DC(1, 1), &d.DTE(1, 1), &d.DINB(1), &d.DIPB(1)};
+}
+
+// The sets of slopes of one stage sum, with their weights; at most five sets.
+struct StageSlopes {
+  int count = 0;
+  double weight[5] = {};
+  Values<const double> slopes[5] = {};
+};
+
+StageSlopes stageSlopes(std::initializer_list<SlopeTerm> terms) {
+  StageSlopes k;
+  for (const SlopeTerm& term : terms) {
+    k.weight[k.count] = term.weight;
+    k.slopes[k.count] = valuesOf(*term.slopes);
+    ++k.count;
+  }
+  return k;
+}
+
+// w1 k1 + w2 k2 + ... + wN kN, left to right, of value j of the table `table` of the slopes.
+template <int N>
+inline double slopeSum(const StageSlopes& k, const double* Values<const double>::*table, long j) {
+  double sum = k.weight[0] * (k.slopes[0].*table)[j];
+  for (int s = 1; s < N; ++s) sum = sum + k.weight[s] * (k.slopes[s].*table)[j];
   return sum;
+}
+
+// Calls body.template operator()<N>() with N the number of sets of slopes, so that the stage
+// sums unroll.
+template <class Body>
+void withTermCount(const StageSlopes& k, Body&& body) {
+  switch (k.count) {
+    case 1: body.template operator()<1>(); break;
+    case 2: body.template operator()<2>(); break;
+    case 3: body.template operator()<3>(); break;
+    case 4: body.template operator()<4>(); break;
+    default: body.template operator()<5>(); break;
+  }
+}
+
+using V = Values<const double>;
+
+template <int N, bool Clipped>
+void stageUpdateOf(Values<double> out, Values<const double> y, double factor, const StageSlopes& k, long n) {
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 16; ++j) {
+      out.C[j] = y.C[j] + factor * slopeSum<N>(k, &V::C, j);
+      if (Clipped && !(out.C[j] >= 0.0)) out.C[j] = kStageClip;
+    }
+    for (long j = 2 * e; j < 2 * e + 2; ++j) out.TE[j] = y.TE[j] + factor * slopeSum<N>(k, &V::TE, j);
+    out.INB[e] = y.INB[e] + factor * slopeSum<N>(k, &V::INB, e);
+    out.IPB[e] = y.IPB[e] + factor * slopeSum<N>(k, &V::IPB, e);
+    if (Clipped && !(out.INB[e] >= 0.0)) out.INB[e] = kStageClip;
+    if (Clipped && !(out.IPB[e] >= 0.0)) out.IPB[e] = kStageClip;
+  }
+}
+
+template <int N>
+void errorEstimateOf(Values<double> out, double h, const StageSlopes& k, long n) {
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 16; ++j) out.C[j] = h * slopeSum<N>(k, &V::C, j);
+    for (long j = 2 * e; j < 2 * e + 2; ++j) out.TE[j] = h * slopeSum<N>(k, &V::TE, j);
+    out.INB[e] = h * slopeSum<N>(k, &V::INB, e);
+    out.IPB[e] = h * slopeSum<N>(k, &V::IPB, e);
+  }
 }
 
 }  // namespace
 
-void eulerUpdate(IntegrationState& y, const Derivatives& d, double dt) {
-  const long n = elementCount(y);
-  for (long i = 1; i <= n; ++i) {
-    for (long r = 1; r <= 2; ++r) y.TE(r, i) = y.TE(r, i) + d.DTE(r, i) * dt;
-    for (long k = 1; k <= 16; ++k) {
-      y.C(k, i) = y.C(k, i) + d.DC(k, i) * dt;
-      if (!(y.C(k, i) >= 0.0)) y.C(k, i) = kEulerClip;
+void eulerUpdate(IntegrationState& state, const Derivatives& d, double dt) {
+  const long n = elementCount(state);
+  if (n == 0) return;
+  const Values<double> y = valuesOf(state);
+  const Values<const double> dy = valuesOf(d);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 2 * e; j < 2 * e + 2; ++j) y.TE[j] = y.TE[j] + dy.TE[j] * dt;
+    for (long j = 16 * e; j < 16 * e + 16; ++j) {
+      y.C[j] = y.C[j] + dy.C[j] * dt;
+      if (!(y.C[j] >= 0.0)) y.C[j] = kEulerClip;
     }
-    y.INB(i) = y.INB(i) + dt * d.DINB(i);
-    y.IPB(i) = y.IPB(i) + dt * d.DIPB(i);
-    if (!(y.INB(i) >= 0.0)) y.INB(i) = kEulerClip;
-    if (!(y.IPB(i) >= 0.0)) y.IPB(i) = kEulerClip;
+    y.INB[e] = y.INB[e] + dt * dy.INB[e];
+    y.IPB[e] = y.IPB[e] + dt * dy.IPB[e];
+    if (!(y.INB[e] >= 0.0)) y.INB[e] = kEulerClip;
+    if (!(y.IPB[e] >= 0.0)) y.IPB[e] = kEulerClip;
   }
 }
 
 void stageUpdate(IntegrationState& out, const IntegrationState& y, double factor, std::initializer_list<SlopeTerm> terms,
                  bool clipped) {
   const long n = elementCount(y);
-  for (long i = 1; i <= n; ++i) {
-    const ElementSlopes slopes = elementSlopes(terms, i);
-    const double* yC = column(y.C, i);
-    const double* yTE = column(y.TE, i);
-    double* outC = column(out.C, i);
-    double* outTE = column(out.TE, i);
-    for (int k = 0; k < 16; ++k) {
-      outC[k] = yC[k] + factor * slopeSum(terms, slopes.DC, k);
-      if (clipped && !(outC[k] >= 0.0)) outC[k] = kStageClip;
-    }
-    for (int r = 0; r < 2; ++r) outTE[r] = yTE[r] + factor * slopeSum(terms, slopes.DTE, r);
-    out.INB(i) = y.INB(i) + factor * slopeSum(terms, slopes.DINB, 0);
-    out.IPB(i) = y.IPB(i) + factor * slopeSum(terms, slopes.DIPB, 0);
-    if (clipped && !(out.INB(i) >= 0.0)) out.INB(i) = kStageClip;
-    if (clipped && !(out.IPB(i) >= 0.0)) out.IPB(i) = kStageClip;
-  }
+  if (n == 0) return;
+  const StageSlopes k = stageSlopes(terms);
+  withTermCount(k, [&]<int N>() {
+    if (clipped)
+      stageUpdateOf<N, true>(valuesOf(out), valuesOf(y), factor, k, n);
+    else
+      stageUpdateOf<N, false>(valuesOf(out), valuesOf(y), factor, k, n);
+  });
 }
 
 void errorEstimateUpdate(IntegrationState& errorEstimate, double h, std::initializer_list<SlopeTerm> terms) {
   const long n = elementCount(errorEstimate);
-  for (long i = 1; i <= n; ++i) {
-    const ElementSlopes slopes = elementSlopes(terms, i);
-    double* errC = column(errorEstimate.C, i);
-    double* errTE = column(errorEstimate.TE, i);
-    for (int k = 0; k < 16; ++k) errC[k] = h * slopeSum(terms, slopes.DC, k);
-    for (int r = 0; r < 2; ++r) errTE[r] = h * slopeSum(terms, slopes.DTE, r);
-    errorEstimate.INB(i) = h * slopeSum(terms, slopes.DINB, 0);
-    errorEstimate.IPB(i) = h * slopeSum(terms, slopes.DIPB, 0);
-  }
+  if (n == 0) return;
+  const StageSlopes k = stageSlopes(terms);
+  withTermCount(k, [&]<int N>() { errorEstimateOf<N>(valuesOf(errorEstimate), h, k, n); });
 }
 
-void errorScales(IntegrationState& errorScale, const IntegrationState& y, const Derivatives& dydx, double h) {
-  const long n = elementCount(y);
-  for (long i = 1; i <= n; ++i) {
-    const double* yC = column(y.C, i);
-    const double* yTE = column(y.TE, i);
-    const double* dC = column(dydx.DC, i);
-    const double* dTE = column(dydx.DTE, i);
-    double* scaleC = column(errorScale.C, i);
-    double* scaleTE = column(errorScale.TE, i);
-    for (int k = 0; k < 15; ++k) scaleC[k] = std::fabs(yC[k]) + std::fabs(h * dC[k]) + kScaleTiny;
-    for (int r = 0; r < 2; ++r) scaleTE[r] = std::fabs(yTE[r]) + std::fabs(h * dTE[r]) + kScaleTiny;
+void errorScales(IntegrationState& errorScale, const IntegrationState& state, const Derivatives& d, double h) {
+  const long n = elementCount(state);
+  if (n == 0) return;
+  const Values<double> scale = valuesOf(errorScale);
+  const Values<const double> y = valuesOf(state);
+  const Values<const double> dy = valuesOf(d);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 15; ++j)
+      scale.C[j] = std::fabs(y.C[j]) + std::fabs(h * dy.C[j]) + kScaleTiny;
+    for (long j = 2 * e; j < 2 * e + 2; ++j)
+      scale.TE[j] = std::fabs(y.TE[j]) + std::fabs(h * dy.TE[j]) + kScaleTiny;
   }
 }
 
 double errorRatio(const IntegrationState& errorEstimate, const IntegrationState& errorScale) {
   const long n = elementCount(errorEstimate);
   double largest = 0.0;
-  for (long i = 1; i <= n; ++i) {
-    const double* errC = column(errorEstimate.C, i);
-    const double* errTE = column(errorEstimate.TE, i);
-    const double* scaleC = column(errorScale.C, i);
-    const double* scaleTE = column(errorScale.TE, i);
-    for (int k = 0; k < 15; ++k) {
-      const double quotient = std::fabs(errC[k] / scaleC[k]);
+  if (n == 0) return largest / kTolerance;
+  const Values<const double> err = valuesOf(errorEstimate);
+  const Values<const double> scale = valuesOf(errorScale);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 15; ++j) {
+      const double quotient = std::fabs(err.C[j] / scale.C[j]);
       if (quotient > largest) largest = quotient;
     }
-    for (int r = 0; r < 2; ++r) {
-      const double quotient = std::fabs(errTE[r] / scaleTE[r]);
+    for (long j = 2 * e; j < 2 * e + 2; ++j) {
+      const double quotient = std::fabs(err.TE[j] / scale.TE[j]);
       if (quotient > largest) largest = quotient;
     }
   }
@@ -138,16 +179,13 @@ double errorRatio(const IntegrationState& errorEstimate, const IntegrationState&
 
 void copyIntegratedValues(IntegrationState& to, const IntegrationState& from) {
   const long n = elementCount(from);
-  for (long i = 1; i <= n; ++i) {
-    const double* fromC = column(from.C, i);
-    const double* fromTE = column(from.TE, i);
-    double* toC = column(to.C, i);
-    double* toTE = column(to.TE, i);
-    for (int k = 0; k < 16; ++k) toC[k] = fromC[k];
-    for (int r = 0; r < 2; ++r) toTE[r] = fromTE[r];
-    to.INB(i) = from.INB(i);
-    to.IPB(i) = from.IPB(i);
-  }
+  if (n == 0) return;
+  const Values<const double> source = valuesOf(from);
+  const Values<double> target = valuesOf(to);
+  std::copy_n(source.C, 16 * n, target.C);
+  std::copy_n(source.TE, 2 * n, target.TE);
+  std::copy_n(source.INB, n, target.INB);
+  std::copy_n(source.IPB, n, target.IPB);
 }
 
 void stopStepping(std::string_view text) { throw FatalStop(freeFormatLine({text}), std::string(text)); }
