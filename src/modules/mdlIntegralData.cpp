@@ -84,4 +84,13 @@ void zeroDerivatives(Derivatives& derivatives) {
   fillZero(derivatives.DIPB);
 }
 
+void zeroState(IntegrationState& state) {
+  fillZero(state.TEHW);
+  fillZero(state.INB);
+  fillZero(state.IPB);
+  fillZero(state.TE);
+  fillZero(state.C);
+  fillZero(state.CHW);
+}
+
 }  // namespace varnok

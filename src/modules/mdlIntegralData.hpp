@@ -67,4 +67,8 @@ void sizeDerivatives(Derivatives& derivatives, const InputCounts& counts);
 // Sets every derivative to 0 without reallocating.
 void zeroDerivatives(Derivatives& derivatives);
 
+// Sets every value of a state to 0 without reallocating: a kept work state then holds what a
+// fresh INTEGRATION_ gives.
+void zeroState(IntegrationState& state);
+
 }  // namespace varnok
