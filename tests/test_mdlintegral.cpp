@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "allocation_failure.hpp"
 #include "model_fixture.hpp"
 #include "modules/mdlintegral.hpp"
 #include "modules/mdloutput.hpp"
@@ -318,13 +319,56 @@ TEST(Driver, EulerClipsNegativeAndUndefinedConstituentsButNotTemperatures) {
 
 // ---- The shipped example
 
-TEST(Example, EulerDaysRunWithoutAMessageAndLeaveNoUndefinedValue) {
+std::string exampleText() {
   std::ifstream file(std::string(VARNOK_EXAMPLES_DIR) + "/clearwater.inp", std::ios::binary);
-  ASSERT_TRUE(file);
   std::stringstream text;
   text << file.rdbuf();
+  return text.str();
+}
+
+TEST(Example, NoEvaluationOrStepAllocatesOnceSetUp) {
+  for (IntegrationMethod method :
+       {IntegrationMethod::Euler, IntegrationMethod::RungeKutta, IntegrationMethod::AdaptiveStep}) {
+    Simulation sim(exampleText());
+    varnok::Run& run = sim.run;
+    run.systemParams.integrationMethod = method;
+    run.lightHeat.sedimentSimulation = true;
+    run.systemParams.nDays = 1;
+    INTEGRATION(run);
+    SimulationWork& w = run.simulation;
+    const SimulationModel model = simulationModel(run);
+    auto rhs = [&](double t, IntegrationState& state, Derivatives& slopes) {
+      DERIVS(model, state, t, slopes, run.evaluation, run.integration, sim.console);
+    };
+    int steps = 0;
+    auto countSteps = [&](const IntegrationState&, double) { ++steps; };
+    const double dt = run.systemParams.dt;
+    try {
+      const testing_support::FailLargeAllocations noAllocation(1);
+      rhs(1.5, w.currentState, w.derivatives);
+      switch (method) {
+        case IntegrationMethod::Euler:
+          eulerUpdate(w.currentState, w.derivatives, dt);
+          break;
+        case IntegrationMethod::RungeKutta:
+          RK4(w.currentState, w.derivatives, 1.5, dt, w.rk4, rhs);
+          break;
+        case IntegrationMethod::AdaptiveStep:
+          ODEINT(w.currentState, 0.0, 1.0, dt, true, w.adaptive, rhs, countSteps);
+          break;
+      }
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << integrationMethodName(method) << " allocated";
+    }
+    if (method == IntegrationMethod::AdaptiveStep) {
+      EXPECT_GT(steps, 0);
+    }
+  }
+}
+
+TEST(Example, EulerDaysRunWithoutAMessageAndLeaveNoUndefinedValue) {
   for (bool sediment : {false, true}) {
-    Simulation sim(text.str());
+    Simulation sim(exampleText());
     varnok::Run& run = sim.run;
     run.systemParams.integrationMethod = IntegrationMethod::Euler;
     run.lightHeat.sedimentSimulation = sediment;
