@@ -19,9 +19,12 @@ void fillZero(Table& table) {
   std::fill(table.begin(), table.end(), 0.0);
 }
 
+// A table is stored column by column without gaps: one pass over its values.
 void fillZero(Array2<double>& table) {
-  for (long c = table.colLower(); c <= table.colUpper(); ++c)
-    for (long r = table.rowLower(); r <= table.rowUpper(); ++r) table(r, c) = 0.0;
+  if (table.empty()) return;
+  double* first = &table(table.rowLower(), table.colLower());
+  double* last = &table(table.rowUpper(), table.colUpper());
+  std::fill(first, last + 1, 0.0);
 }
 
 }  // namespace

@@ -196,9 +196,13 @@ void zeroNonPositiveInflows(Array1<ElementRecord>& ELM, const InputCounts& count
 
 void SOURCESCALC(double t, const Array1<ElementRecord>& ELM, const SourceData& sources, const InputCounts& counts,
                  SourceLoads& loads) {
+  // The 16 sums of an element are contiguous: constituent k at entry k - 1 of its column.
+  auto sumsOf = [&loads](int16 e) { return &loads.SUMLOADS(1, e); };
   for (double& v : loads.SUMHEAT) v = 0.0;
-  for (int16 e = 1; e <= counts.nElem; ++e)
-    for (int k = 1; k <= kConstituents; ++k) loads.SUMLOADS(k, e) = 0.0;
+  for (int16 e = 1; e <= counts.nElem; ++e) {
+    double* sums = sumsOf(e);
+    for (std::size_t r = 0; r < kConstituents; ++r) sums[r] = 0.0;
+  }
 
   for (long i = 1; i <= counts.nPoint; ++i) {
     const PointSource& p = sources.POINT(i);
@@ -222,7 +226,9 @@ void SOURCESCALC(double t, const Array1<ElementRecord>& ELM, const SourceData& s
   }
 
   for (int16 e = 1; e <= counts.nElem; ++e) {
-    for (int k = 1; k <= kConstituents; ++k) loads.SUMLOADS(k, e) += sources.DIFFLOAD(k, e);
+    double* sums = sumsOf(e);
+    const double* diffuse = &sources.DIFFLOAD(1, e);
+    for (std::size_t r = 0; r < kConstituents; ++r) sums[r] += diffuse[r];
     loads.SUMHEAT(e) += sources.DIFFHEAT(e);
   }
 
@@ -231,7 +237,8 @@ void SOURCESCALC(double t, const Array1<ElementRecord>& ELM, const SourceData& s
     QualityRecord& load = loads.LOAD(i);
     if (elm.inflow > 0.0) {
       load.temperature = loads.SUMHEAT(i) / elm.inflow;
-      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[rowIndex(k)] = loads.SUMLOADS(k, i) / elm.inflow;
+      const double* sums = sumsOf(i);
+      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[rowIndex(k)] = sums[rowIndex(k - 1)] / elm.inflow;
     } else {
       load.temperature = 0.0;
       for (int k = 1; k <= kConstituents; ++k) load.C[rowIndex(k)] = 0.0;

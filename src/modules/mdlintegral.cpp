@@ -209,17 +209,22 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
     // junction, from the last element of the tributary.
     const Outflow first = top ? headwaterOutflow(model, work, data, j) : elementOutflow(model, work, data, u);
     const Outflow second = junction ? elementOutflow(model, work, data, t) : first;
+    // Constituent k of a column is entry k - 1 of its contiguous values.
+    const double* ci = &C(1, i);
+    const double* cu = top ? &state.CHW(1, j) : &C(1, u);
+    const double* ct = junction ? &C(1, t) : cu;
+    const double* cd = &C(1, down);
+    const double* cLoad = &load.C[1];
+    double* dc = &d.DC(1, i);
     for (int k = 1; k <= kTransported; ++k) {
-      const double ci = C(k, i);
-      const double cu = top ? state.CHW(k, j) : C(k, u);
-      double s = first.flow * enteringConcentration(k, cu, first);
-      s = s + first.dispersion * (cu - ci);
+      const std::size_t r = static_cast<std::size_t>(k - 1);
+      double s = first.flow * enteringConcentration(k, cu[r], first);
+      s = s + first.dispersion * (cu[r] - ci[r]);
       if (junction) {
-        const double ct = C(k, t);
-        s = s + second.flow * enteringConcentration(k, ct, second);
-        s = s + second.dispersion * (ct - ci);
+        s = s + second.flow * enteringConcentration(k, ct[r], second);
+        s = s + second.dispersion * (ct[r] - ci[r]);
       }
-      d.DC(k, i) = withOwnTerms(s, e, ci, load.C[static_cast<std::size_t>(k)], C(k, down));
+      dc[r] = withOwnTerms(s, e, ci[r], cLoad[r], cd[r]);
     }
   }
 }
