@@ -2,9 +2,18 @@
 // writer of the result file.
 #pragma once
 
+#include <string_view>
+
 #include "input_counts.hpp"
+#include "modules/mdlIntegralData.hpp"
+#include "modules/mdlSrcIn.hpp"
+#include "modules/mdlelement.hpp"
+#include "modules/mdlelmtopology.hpp"
+#include "modules/mdlrates.hpp"
+#include "modules/mdlsystemparams.hpp"
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
+#include "runtime/text_file.hpp"
 
 namespace varnok {
 
@@ -35,8 +44,23 @@ struct OutData {
   Array1<double> NH3HWMN, NH3HWMX, NH3HWAV;
 };
 
-// The empty record for nElem elements, nHw headwaters and stepsPerDay steps: every array 0 but
-// TDY, NSTEPS 0. A failed allocation stops the run.
+struct EvaluationWork;
+
+// Stop text when the record cannot be allocated (the error log gets the memory message).
+inline constexpr std::string_view kOutDataAllocationStop = "Class_Integration:Integration_ failed. Insufficient Memory!";
+
+// The empty record for nElem elements, nHw headwaters and stepsPerDay steps: every array 0
+// (TDY too: a day never recorded shows time 0), NSTEPS 0. A failed allocation stops the run.
 OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts);
+
+// Writes the eight sections of the result file: hydraulics, sources hour by hour, temperature,
+// mean, minimum and maximum water quality, sediment fluxes and the diurnal series. The
+// sediment fluxes and the total reaeration are those of the last evaluation of the right-hand
+// side. The source summary recomputes the loads for every hour of the day, so LOAD and the
+// element inflows are left as computed for hour 23.
+void OUTPUT(TextFileWriter& result, const OutData& outData, const Array1<TopoNode>& TOPO,
+            const Array1<Tributary>& TRIB, Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
+            const RateParams& rates, const SystemParams& systemParams, const IntegrationData& integration,
+            const EvaluationWork& evaluation, SourceData& sources, const InputCounts& counts);
 
 }  // namespace varnok
