@@ -1,10 +1,9 @@
 #include "phsolve.hpp"
 
 #include <cmath>
-#include <string>
 
+#include "model_constants.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
@@ -12,7 +11,6 @@ namespace {
 constexpr double kLn10 = 2.302585092994046;
 // The derivative of the Newton step carries ln 10 to fewer digits.
 constexpr double kLn10Newton = 2.302585093;
-constexpr double kKelvin = 273.15;
 // mgCaCO3/L per eq/L.
 constexpr double kAlkalinityPerEquivalent = 50000.0;
 // Ionic strength per umhos/cm of specific conductance.
@@ -83,10 +81,6 @@ double freeCo2Balance(double H, double co2, double alkEq, const Equilibrium& e) 
   return (a.alpha1 + 2.0 * a.alpha2) * co2 / a.alpha0 - alkEq + e.Kw / H - H;
 }
 
-[[noreturn]] void stop(std::string_view message) {
-  throw FatalStop(freeFormatLine({message}), std::string(message));
-}
-
 }  // namespace
 
 void CHEMRATES(double T, double& K1, double& K2, double& Kw, double& KH, double cond) {
@@ -137,7 +131,7 @@ void PHSOLBISECT(double& pH, double cT, double T, double alk, double cond) {
   double fl = chargeBalance(hydrogen(lo), cT, alkEq, e);
   const double fu = chargeBalance(hydrogen(hi), cT, alkEq, e);
   // A residual that is not a number fails this test and the halving goes on regardless.
-  if (fl * fu >= 0.0) stop(kBadPhGuesses);
+  if (fl * fu >= 0.0) fatalStop(kBadPhGuesses);
   for (int pass = 1; pass <= kBisectPasses; ++pass) {
     const double m = (lo + hi) * 0.5;
     pH = m;
@@ -167,7 +161,7 @@ void MODFP2(double xl, double xu, double& xr, double co2, double T, double alk, 
   int il = 0;
   int iu = 0;
   for (;;) {
-    if (iterations > kFalsePositionIterations) stop(kMaximumIterationsExceeded);
+    if (iterations > kFalsePositionIterations) fatalStop(kMaximumIterationsExceeded);
     if (ea < kFalsePositionTolerance) return;
     const double xrOld = xr;
     xr = xu - fu * (xl - xu) / (fl - fu);

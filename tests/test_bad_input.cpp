@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input.hpp"
+#include "temporary_folder.hpp"
 #include "modules/mdlelmtopology.hpp"
 #include "modules/mdlheadwater.hpp"
 #include "modules/mdlhydraulics.hpp"
@@ -492,8 +493,7 @@ TEST(BadInput, IterationsDrivenByTheFileEnd) {
 class RunFolder {
  public:
   RunFolder() {
-    char pattern[] = "/tmp/varnok-bad-input-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = testing_support::makeTemporaryFolder("varnok-bad-input-");
   }
   ~RunFolder() {
     std::error_code ignored;

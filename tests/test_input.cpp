@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input.hpp"
 #include "model_fixture.hpp"
 #include "modules/mdlReach.hpp"
@@ -121,7 +121,7 @@ TEST(Input, ReadsEveryRecordIntoItsPlace) {
   EXPECT_EQ(run.systemParams.timeZone.trimmed(), "Pacific");
   EXPECT_EQ(run.systemParams.dtRequested, 0.0625);
   EXPECT_EQ(run.systemParams.nDays, 2);
-  EXPECT_EQ(run.systemParams.integrationMethod.trimmed(), "Euler");
+  EXPECT_EQ(run.systemParams.integrationMethod, IntegrationMethod::Euler);
 
   EXPECT_EQ(run.RCH.upper(), 4);
   EXPECT_EQ(run.RCH(2).reachLabel.trimmed(), "Reach 2");
@@ -131,7 +131,7 @@ TEST(Input, ReadsEveryRecordIntoItsPlace) {
   EXPECT_EQ(run.RCH(3).ffast, -1.0);  // the last of 24 reach-rate items
 
   EXPECT_EQ(run.lightHeat.keBackground, 0.25);
-  EXPECT_EQ(run.lightHeat.sedimentSimulation.trimmed(), "No");
+  EXPECT_FALSE(run.lightHeat.sedimentSimulation);
   EXPECT_EQ(m->console.str(), std::string(kSedimentOptionOff) + "\n \n");
 
   ASSERT_EQ(run.sources.POINT.size(), 1u);
@@ -147,14 +147,14 @@ TEST(Input, ReadsEveryRecordIntoItsPlace) {
   // The rate block: first and last items, the text inside record 20, CO2 of record 4.
   EXPECT_EQ(run.rates.vsISS, 0.8);
   EXPECT_EQ(run.rates.gD, 100.0);
-  EXPECT_EQ(run.rates.botAlgGrowthModel.trimmed(), "Zero-order");
+  EXPECT_EQ(run.rates.botAlgGrowthModel, BottomAlgaeGrowth::ZeroOrder);
   EXPECT_EQ(run.rates.kdeaf, 0.1);
   EXPECT_EQ(run.rates.pathLightEff, 1.0);
-  EXPECT_EQ(run.rates.reaerationModel.trimmed(), "O'Connor-Dobbins");
+  EXPECT_EQ(run.rates.reaerationModel, ReaerationFormula::OConnorDobbins);
   EXPECT_EQ(run.rates.userReaerationDepthExp, 1.5);
   EXPECT_EQ(run.siteSolar.daylightSaving, 1);
   EXPECT_EQ(run.siteSolar.tzOffset, -8);
-  EXPECT_EQ(run.siteSolar.solarModel.trimmed(), "Bras");
+  EXPECT_EQ(run.siteSolar.solarModel, SolarModel::Bras);
 
   EXPECT_EQ(run.HWRCH(2).reachLabel.trimmed(), "Headwater 2");
   EXPECT_EQ(run.HWRCH(2).reachId, 2);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input_counts.hpp"
 #include "modules/mdlDownstream.hpp"
 #include "phsolve.hpp"

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "allocation_failure.hpp"
 #include "modules/mdlReach.hpp"
 #include "modules/mdlrates.hpp"
 #include "runtime/diagnostics.hpp"
@@ -172,42 +170,11 @@ TEST(Reach, ShortFileIsAnEndOfFileDiagnosticInsideReach) {
   }
 }
 
-// Reads the reach table with the address space capped just above what the process already
-// uses, so the table cannot be had.
-[[noreturn]] void readReachesWithoutMemory() {
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2 << 20);
-  const rlimit cap{limit, limit};
-  setrlimit(RLIMIT_AS, &cap);
+TEST(Reach, TableThatCannotBeAllocatedStops) {
   FreeFormatReader reader("model.inp", "");
   Array1<ReachRecord> RCH;
-  try {
-    REACH_(reader, reaches(32767), RCH);
-  } catch (const FatalStop& stop) {
-    std::fprintf(stderr, "[%s][%s]", stop.logLine().c_str(), stop.stopText().c_str());
-    std::_Exit(0);
-  }
-  std::_Exit(1);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VARNOK_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VARNOK_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-
-TEST(ReachDeathTest, TableThatCannotBeAllocatedStops) {
-#ifdef VARNOK_NO_ADDRESS_LIMIT
-  GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
-#else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(readReachesWithoutMemory(), testing::ExitedWithCode(0),
-              "\\[ Insufficient memory, dynamic allocation failed!\\]"
-              "\\[Class_Hydraulics:reach_\\(\\)\\. dynamic memory allocation failed!\\]");
-#endif
+  EXPECT_ALLOCATION_STOP(REACH_(reader, reaches(32767), RCH), kReachAllocationStop);
+  EXPECT_EQ(kReachAllocationStop, "Class_Hydraulics:reach_(). dynamic memory allocation failed!");
 }
 
 TEST(ReachRates, ReadInTheFileOrderThenUnsetOnesTakeTheGlobalRate) {

@@ -6,6 +6,7 @@
 #include "input_counts.hpp"
 #include "modules/mdlSolarCalc.hpp"
 #include "modules/mdlSolarPosition.hpp"
+#include "allocation_failure.hpp"
 #include "runtime/diagnostics.hpp"
 
 namespace varnok {
@@ -79,7 +80,7 @@ TEST(SiteSolar, BuilderSizesTablesAndKeepsArgumentsAsGiven) {
   EXPECT_EQ(site.daylightSaving, 1);
   EXPECT_EQ(site.brasTurbidity, 3.5);
   EXPECT_EQ(site.ryanStolzAtc, 0.76);
-  EXPECT_TRUE(site.solarModel.equalsOption("Ryan-Stolz"));
+  EXPECT_EQ(site.solarModel, SolarModel::RyanStolz);
   for (const Array1<double>* table : {&site.FF, &site.SUNRS, &site.SUNSS, &site.JSNT}) {
     EXPECT_EQ(table->lower(), 0);
     EXPECT_EQ(table->upper(), 5);
@@ -88,19 +89,9 @@ TEST(SiteSolar, BuilderSizesTablesAndKeepsArgumentsAsGiven) {
 }
 
 TEST(SiteSolar, FailedAllocationStopsWithInsufficientMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer aborts on an impossible allocation instead of failing it";
-#endif
   SiteSolar site;
-  // 2^48 bytes per table: more than a process can map.
-  try {
-    allocateSiteSolarTables(site, 1L << 45);
-    FAIL() << "allocation succeeded";
-  } catch (const FatalStop& stop) {
-    EXPECT_EQ(stop.logLine(), " Insufficient memory, dynamic allocation failed!");
-    EXPECT_EQ(stop.stopText(), "Class_SolarCalc:sitesolar_ failed. Insufficient Memory!");
-    EXPECT_EQ(stop.stopText(), kSiteSolarAllocationStop);
-  }
+  EXPECT_ALLOCATION_STOP(allocateSiteSolarTables(site, 32767), kSiteSolarAllocationStop);
+  EXPECT_EQ(kSiteSolarAllocationStop, "Class_SolarCalc:sitesolar_ failed. Insufficient Memory!");
 }
 
 TEST(SunriseSunset, ElementTimesMatchPublishedTables) {
@@ -222,13 +213,31 @@ TEST(SolarCalcHelper, ReflectionAndCloudByCloudClass) {
                             kWattsPerCalorieFlux;
     for (const Case& c : cases) {
       const double rs = c.coeff * std::pow(sun.a, c.exponent);
-      const double expected = clearSky * (1.0 - 0.65 * c.cloud * c.cloud) * (1.0 - rs);
+      const double expected = clearSky * (1.0 - 0.65 * (c.cloud * c.cloud)) * (1.0 - rs);
       EXPECT_NEAR(SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, c.cloud, 0.0, kAfternoon, net.site), expected, 1e-9)
           << model << " cloud " << c.cloud;
     }
     // Full cloud cover leaves 35 percent of the clear sky before reflection.
     const double overcast = SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 1.0, 0.0, kAfternoon, net.site);
     EXPECT_NEAR(overcast / (clearSky * (1.0 - 0.35 * std::pow(sun.a, -0.45))), 0.35, 1e-12) << model;
+  }
+}
+
+// The cloud factor is 1 - 0.65 C^2 with C^2 formed first: at these cloud covers (0.65 C) C
+// rounds to another double, and the radiation must match the factor to the last bit.
+TEST(SolarCalcHelper, CloudFactorSquaresTheCoverFirst) {
+  Network net;
+  const Date& d = net.systemParams.date;
+  const Sun sun = sunAt(40.7128, 74.0060, d, kAfternoon, net.site);
+  const double clearSky = BRASSOLAR(sun.a, sun.r, 2.0) / kWattsPerCalorieFlux;
+  for (double cloud : {0.135, 0.21, 0.413, 0.521, 0.607, 0.702}) {
+    ASSERT_NE(1.0 - 0.65 * cloud * cloud, 1.0 - 0.65 * (cloud * cloud)) << cloud;
+    const double rs = cloud < 0.1   ? 1.18 * std::pow(sun.a, -0.77)
+                      : cloud < 0.5 ? 2.2 * std::pow(sun.a, -0.97)
+                      : cloud < 0.9 ? 0.95 * std::pow(sun.a, -0.75)
+                                    : 0.35 * std::pow(sun.a, -0.45);
+    const double expected = (1.0 - 0.0) * clearSky * (1.0 - 0.65 * (cloud * cloud)) * (1.0 - rs);
+    EXPECT_EQ(SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, cloud, 0.0, kAfternoon, net.site), expected) << cloud;
   }
 }
 
@@ -263,7 +272,7 @@ TEST(SolarCalcHelper, OnlyBrasSpelledExactlySelectsTheBrasModel) {
   Network net;
   const Date& d = net.systemParams.date;
   const auto radiation = [&](const char* model) {
-    net.site.solarModel = Text30(model);
+    net.site.solarModel = solarModelOf(Text30(model));
     return SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 0.2, 0.0, kAfternoon, net.site);
   };
   const double bras = radiation("Bras");

@@ -285,6 +285,7 @@ TEST(DiffusePlacement, PlacingAgainClearsTheSumsButAddsToTheFlows) {
 }
 
 TEST(DiffusePlacement, SourceOutsideItsBranchOrReversedStops) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const char* range = " diffuse source #       1 location is out of range.";
   const char* rangeStop = "Diffuse source location is out of range.";
   const char* reversed = " diffuse source #       1 upstream location must be greater than downstream.";
@@ -299,6 +300,11 @@ TEST(DiffusePlacement, SourceOutsideItsBranchOrReversedStops) {
       {{2, 7, 1, 0, 1, 10}, range, rangeStop},
       {{1, 5, 5, 0, 1, 10}, reversed, reversed + 1},
       {{1, 4, 5, 0, 1, 10}, reversed, reversed + 1},
+      // The range check comes first: reversed and outside, or not a number, is out of range.
+      {{1, 11, 12, 0, 1, 10}, range, rangeStop},
+      {{1, -2, -1, 0, 1, 10}, range, rangeStop},
+      {{1, kNaN, 5, 0, 1, 10}, range, rangeStop},
+      {{1, 5, kNaN, 0, 1, 10}, range, rangeStop},
       {{0, 5, 4, 0, 1, 10}, branch, branch + 1},
       {{3, 5, 4, 0, 1, 10}, branch, branch + 1},
   };

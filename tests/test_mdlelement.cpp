@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input_counts.hpp"
 #include "modules/mdlelement.hpp"
 
@@ -99,7 +99,7 @@ TEST(Element, ElementsBelongToTheirReachesAndTheOutletToTheLastReach) {
   EXPECT_EQ(outlet.xUp, 0.0);
   EXPECT_EQ(outlet.elevation, 0.0);
   EXPECT_EQ(outlet.latitude, 0.0);
-  for (long i = 1; i <= 6; ++i) EXPECT_EQ(net.ELM(i).reaerationLabel.trimmed(), "Internal") << i;
+  for (long i = 1; i <= 6; ++i) EXPECT_EQ(net.ELM(i).reaerationLabel, ReaerationLabel::Internal) << i;
 }
 
 TEST(Element, FailedAllocationStops) {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input_counts.hpp"
 #include "modules/mdlheadwater.hpp"
 #include "phsolve.hpp"

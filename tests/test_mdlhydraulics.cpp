@@ -321,11 +321,11 @@ TEST(Reaeration, FormulasAndThresholds) {
     e.hydraulicRadius = 0.4;
     InputCounts counts;
     counts.nElem = 1;
-    CALCREAERATIONCOEFF(counts, elm, Text30(c.model), 3.0, 0.8, 1.2);
+    CALCREAERATIONCOEFF(counts, elm, reaerationFormulaOf(Text30(c.model)), 3.0, 0.8, 1.2);
     EXPECT_DOUBLE_EQ(e.reaerationRate, c.rate) << c.model << " H " << c.H << " Q " << c.Q;
-    EXPECT_EQ(e.reaerationLabel, Text30(c.label)) << c.model;
+    EXPECT_EQ(reaerationLabelText(e.reaerationLabel), c.label) << c.model;
     // The downstream boundary element is not computed.
-    EXPECT_EQ(elm(2).reaerationLabel, Text30("Internal"));
+    EXPECT_EQ(elm(2).reaerationLabel, ReaerationLabel::Internal);
     EXPECT_EQ(elm(2).reaerationRate, 0.0);
   }
   // The high-flow USGS fits begin at the single-precision 0.556, just below the decimal value.
@@ -338,14 +338,14 @@ TEST(Reaeration, SlopeModelsStopOnAZeroSlopeUnlessTheRateIsPrescribed) {
     Array1<ElementRecord> elm = itemsOf(r, 1.0, 2);
     InputCounts counts;
     counts.nElem = 2;
-    expectStop([&] { CALCREAERATIONCOEFF(counts, elm, Text30(model), 0.0, 0.0, 0.0); },
+    expectStop([&] { CALCREAERATIONCOEFF(counts, elm, reaerationFormulaOf(Text30(model)), 0.0, 0.0, 0.0); },
                std::string(" *") + model + " model requires a non-zero channel slope for segments",
                "kai requires a non-zero channel slope for segment ");
     r.prescribedReaeration = 0.0;
-    CALCREAERATIONCOEFF(counts, elm, Text30(model), 0.0, 0.0, 0.0);
+    CALCREAERATIONCOEFF(counts, elm, reaerationFormulaOf(Text30(model)), 0.0, 0.0, 0.0);
     for (int i = 1; i <= 2; ++i) {
       EXPECT_EQ(elm(i).reaerationRate, 0.0);
-      EXPECT_EQ(elm(i).reaerationLabel, Text30("Specified"));
+      EXPECT_EQ(elm(i).reaerationLabel, ReaerationLabel::Specified);
     }
   }
 }
@@ -357,7 +357,7 @@ TEST(Reaeration, ModelsWithoutSlopeAcceptAZeroSlope) {
   elm(1).depth = 0.5;
   InputCounts counts;
   counts.nElem = 1;
-  CALCREAERATIONCOEFF(counts, elm, Text30("Churchill"), 0.0, 0.0, 0.0);
+  CALCREAERATIONCOEFF(counts, elm, ReaerationFormula::Churchill, 0.0, 0.0, 0.0);
   EXPECT_DOUBLE_EQ(elm(1).reaerationRate, 7.996732734704442);
 }
 
@@ -437,7 +437,7 @@ struct Network {
   }
 
   void run(const char* model = "Internal") {
-    CALCHYDRULICS_DISPERSION_REARATION(counts, ELM, HW, TOPO, TRIB, Text30(model), 0.0, 0.0, 0.0);
+    CALCHYDRULICS_DISPERSION_REARATION(counts, ELM, HW, TOPO, TRIB, reaerationFormulaOf(Text30(model)), 0.0, 0.0, 0.0);
   }
 };
 
@@ -528,11 +528,11 @@ TEST(SteadyHydraulics, ReaerationAfterDispersionSeesTheStoredSlope) {
   fixed.RCH(2).manningN = 0.02;
   fixed.run("Tsivoglou-Neal");
   EXPECT_GT(fixed.RCH(2).channelSlope, 0.0);
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(fixed.ELM(i).reaerationLabel, Text30("Tsivoglou")) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(fixed.ELM(i).reaerationLabel, ReaerationLabel::TsivoglouNeal) << i;
   // 0.8 m3/s is above the 15 cfs of the escape coefficient.
   EXPECT_DOUBLE_EQ(fixed.ELM(3).reaerationRate,
                    0.054 * 86400.0 * fixed.RCH(2).channelSlope * fixed.ELM(3).velocity * 3.281);
-  EXPECT_EQ(fixed.ELM(6).reaerationLabel, Text30("Internal"));
+  EXPECT_EQ(fixed.ELM(6).reaerationLabel, ReaerationLabel::Internal);
 }
 
 // A single reach of two elements ending at the outlet, with no downstream boundary given.
@@ -573,7 +573,7 @@ TEST(SteadyHydraulics, LastReachComparedWithTheOutlet) {
     counts.nReach = 1;
     counts.nElem = 2;
     counts.downstreamPrescribed = true;
-    CALCHYDRULICS_DISPERSION_REARATION(counts, ELM, HW, TOPO, TRIB, Text30("Internal"), 0.0, 0.0, 0.0);
+    CALCHYDRULICS_DISPERSION_REARATION(counts, ELM, HW, TOPO, TRIB, ReaerationFormula::Internal, 0.0, 0.0, 0.0);
     const ElementRecord& last = ELM(2);
     const double drop = c.drop < 0.0 ? 5.0 + last.depth : c.drop;
     EXPECT_NEAR(last.dropHeight, drop, 1e-12) << c.weirHeight << " " << c.elevUp;

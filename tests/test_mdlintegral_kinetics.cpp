@@ -52,16 +52,16 @@ struct KineticsFixture : ::testing::Test {
     element.bottomAlgaeArea = 1.0;
     element.sodArea = 1.0;
 
-    rates.o2ModelCbod = rates.o2ModelNitr = rates.o2ModelPhytoResp = rates.o2ModelBotAlgResp = kO2Exponential;
-    rates.o2ModelDenitr = kO2Exponential;
-    rates.phytoLightModel = rates.botAlgLightModel = kLightHalfSaturation;
+    rates.o2ModelCbod = rates.o2ModelNitr = rates.o2ModelPhytoResp = rates.o2ModelBotAlgResp = OxygenAttenuation::Exponential;
+    rates.o2ModelDenitr = OxygenAttenuation::Exponential;
+    rates.phytoLightModel = rates.botAlgLightModel = LightModel::HalfSaturation;
     rates.rdc = 1.0;
     rates.rda = 1.0;
     rates.kqN = 1.0;
     rates.kqP = 1.0;
     lightHeat.parFraction = 1.0;
     lightHeat.keBackground = 0.5;
-    lightHeat.sedimentSimulation = Text30("No");
+    lightHeat.sedimentSimulation = false;
 
     input.pH = 7.0;
     input.K1 = 0.0;  // all inorganic carbon is free CO2: alpha0 = 1, available carbon = C15
@@ -99,27 +99,27 @@ struct KineticsFixture : ::testing::Test {
 TEST_F(KineticsFixture, LightLimitationOfBothAlgae) {
   struct Case {
     bool bottom;  // bottom algae (light at the bottom), else phytoplankton (depth mean)
-    int16 model;
+    LightModel model;
     double kLight;
     double solar;
     double expected;
   };
   const Case cases[] = {
-      {false, kLightHalfSaturation, 0.0, 0.0, 1.0},
-      {false, kLightSmith, 0.0, 30.0, 1.0},
-      {false, kLightSteele, 0.0, 0.0, 1.0},
-      {false, kLightHalfSaturation, 10.0, 0.0, 0.0},
-      {false, kLightSmith, 10.0, 0.0, 0.0},
-      {false, kLightSteele, 10.0, 0.0, 0.0},
-      {false, kLightHalfSaturation, 10.0, 30.0, 0.642625980491211462685},
-      {false, kLightSmith, 10.0, 30.0, 0.865654342632845907221},
-      {false, kLightSteele, 10.0, 30.0, 0.766216025134656592555},
-      {true, kLightHalfSaturation, 0.0, 0.0, 1.0},  // night without a light constant
-      {true, kLightSmith, 0.0, 0.0, 1.0},
-      {true, kLightSteele, 0.0, 0.0, 1.0},
-      {true, kLightHalfSaturation, 10.0, 30.0, 0.524633113581328308902},  // Ib = 30 e^-1
-      {true, kLightSmith, 10.0, 30.0, 0.741044492335457667351},
-      {true, kLightSteele, 10.0, 30.0, 0.994986574533015642504},
+      {false, LightModel::HalfSaturation, 0.0, 0.0, 1.0},
+      {false, LightModel::Smith, 0.0, 30.0, 1.0},
+      {false, LightModel::Steele, 0.0, 0.0, 1.0},
+      {false, LightModel::HalfSaturation, 10.0, 0.0, 0.0},
+      {false, LightModel::Smith, 10.0, 0.0, 0.0},
+      {false, LightModel::Steele, 10.0, 0.0, 0.0},
+      {false, LightModel::HalfSaturation, 10.0, 30.0, 0.642625980491211462685},
+      {false, LightModel::Smith, 10.0, 30.0, 0.865654342632845907221},
+      {false, LightModel::Steele, 10.0, 30.0, 0.766216025134656592555},
+      {true, LightModel::HalfSaturation, 0.0, 0.0, 1.0},  // night without a light constant
+      {true, LightModel::Smith, 0.0, 0.0, 1.0},
+      {true, LightModel::Steele, 0.0, 0.0, 1.0},
+      {true, LightModel::HalfSaturation, 10.0, 30.0, 0.524633113581328308902},  // Ib = 30 e^-1
+      {true, LightModel::Smith, 10.0, 30.0, 0.741044492335457667351},
+      {true, LightModel::Steele, 10.0, 30.0, 0.994986574533015642504},
   };
   for (const Case& c : cases) {
     if (c.bottom) {
@@ -137,7 +137,7 @@ TEST_F(KineticsFixture, LightLimitationOfBothAlgae) {
     run();
     const double growth = c.bottom ? DC(16) : DC(11) - 0.25;
     EXPECT_NEAR(growth, c.expected, kTolerance)
-        << (c.bottom ? "bottom" : "phyto") << " model " << c.model << " KL " << c.kLight << " J " << c.solar;
+        << (c.bottom ? "bottom" : "phyto") << " model " << static_cast<int>(c.model) << " KL " << c.kLight << " J " << c.solar;
     EXPECT_EQ(IAT, c.solar);
   }
 }
@@ -172,7 +172,8 @@ TEST_F(KineticsFixture, BottomAlgaeGrowthModels) {
   corrected.KGAFT(1) = 2.0;
   element.bottomAlgaeArea = 3.0;
   for (const Case& c : cases) {
-    rates.botAlgGrowthModel = Text30(c.model);
+    rates.botAlgGrowthModel =
+        std::string_view(c.model) == "First-order" ? BottomAlgaeGrowth::FirstOrder : BottomAlgaeGrowth::ZeroOrder;
     C(16) = c.B;
     // With algae: positive quotas and no subsistence quota, nutrient factors exactly 1.
     state.INB(1) = c.B;
@@ -358,7 +359,7 @@ TEST_F(KineticsFixture, WithoutSedimentDiagenesisTheFluxesAreThePrescribedOnes) 
 TEST_F(KineticsFixture, SedimentDiagenesisReceivesTheDepositionAndSetsTheFluxes) {
   // Settling chosen so the three deposition fluxes are exact: JPOC = 1 + 2 g O2/(m2 d),
   // JPON = (0.5 + 1.5)/1000 g N/(m2 d), JPOP = (0.25 + 0.5 + 0.25)/1000 + 0.25/1000 g P/(m2 d).
-  lightHeat.sedimentSimulation = Text30("Yes");
+  lightHeat.sedimentSimulation = true;
   rates.roc = 2.0;
   rates.rca = 0.5;
   rates.rdc = 1.5;

@@ -21,18 +21,45 @@ struct Fluxes {
 
 Fluxes heat(const char* wind, const char* longwave, double Tw, double Tair, double Tdew, double cloud,
             double windSpeed, double area) {
-  LightHeatParams p;
-  p.windFunction = Text30(wind);
-  p.longwaveModel = Text30(longwave);
+  LightHeatInputs in;
+  in.windFunction = Text30(wind);
+  in.longwaveModel = Text30(longwave);
+  std::ostringstream console;
+  const LightHeatParams p = LIGHT_(in, console);
   Fluxes f{};
   HEATBALANCE(f.Je, f.Jc, f.Jbr, f.Jan, p, Tw, Tair, Tdew, cloud, windSpeed, area);
   return f;
 }
 
+// Records 7 to 10 in the order LIGHT_ has always listed them.
+LightHeatInputs lightInputs(double parFraction, double keBackground, double keLinearChl, double keNonlinearChl,
+                            double keISS, double keDetritus, const char* longwave, const char* wind, double rhoWater,
+                            double rhoSediment, double cpWater, double cpSediment, double diffusivity,
+                            double thickness, const char* sediment) {
+  LightHeatInputs in;
+  in.parFraction = parFraction;
+  in.keBackground = keBackground;
+  in.keLinearChl = keLinearChl;
+  in.keNonlinearChl = keNonlinearChl;
+  in.keISS = keISS;
+  in.keDetritus = keDetritus;
+  in.longwaveModel = Text30(longwave);
+  in.windFunction = Text30(wind);
+  in.rhoWater = rhoWater;
+  in.rhoSediment = rhoSediment;
+  in.cpWater = cpWater;
+  in.cpSediment = cpSediment;
+  in.sedThermalDiffusivity = diffusivity;
+  in.sedThermalThickness = thickness;
+  in.sedimentSimulation = Text30(sediment);
+  return in;
+}
+
 LightHeatParams light(const char* sediment, std::ostream& console, double thickness = 10, double diffusivity = 0.0035,
                       double rhoSediment = 1.6, double rhoWater = 1, double cpSediment = 0.4, double cpWater = 1) {
-  return LIGHT_(0.47, 0.2, 0.0088, 0.054, 0.052, 0.174, Text30("Brunt"), Text30("Adams 1"), rhoWater, rhoSediment,
-                cpWater, cpSediment, diffusivity, thickness, Text30(sediment), console);
+  return LIGHT_(lightInputs(0.47, 0.2, 0.0088, 0.054, 0.052, 0.174, "Brunt", "Adams 1", rhoWater, rhoSediment, cpWater,
+                            cpSediment, diffusivity, thickness, sediment),
+                console);
 }
 
 TEST(LightHeatParams, InitialRecordHoldsTheDefaults) {
@@ -49,23 +76,27 @@ TEST(LightHeatParams, InitialRecordHoldsTheDefaults) {
   EXPECT_EQ(p.cpSediment, 1.0);
   EXPECT_EQ(p.sedThermalDiffusivity, 0.03024);
   EXPECT_EQ(p.sedThermalThickness, 0.1);
-  EXPECT_EQ(p.longwaveModel.full(), "Brunt                         ");
-  EXPECT_EQ(p.windFunction.trimmed(), "Brady-Graves-Geyer");
-  EXPECT_EQ(p.sedimentSimulation.trimmed(), "Yes");
+  EXPECT_EQ(p.longwaveModel, LongwaveModel::Brunt);
+  EXPECT_TRUE(p.longwaveCloudTerm);
+  EXPECT_EQ(p.windFunction, WindFunction::BradyGravesGeyer);
+  EXPECT_TRUE(p.sedimentSimulation);
 }
 
 TEST(LightHeat, LightTakesEveryArgumentInItsPlace) {
   std::ostringstream console;
-  const LightHeatParams p = LIGHT_(0.45, 0.3, 0.0088, 0.054, 0.052, 0.174, Text30("Koberg"), Text30("Adams 2"), 1.1,
-                                   2.5, 0.9, 0.3, 0.006, 20, Text30("Yes"), console);
+  const LightHeatParams p =
+      LIGHT_(lightInputs(0.45, 0.3, 0.0088, 0.054, 0.052, 0.174, "Koberg", "Adams 2", 1.1, 2.5, 0.9, 0.3, 0.006, 20,
+                         "Yes"),
+             console);
   EXPECT_EQ(p.parFraction, 0.45);
   EXPECT_EQ(p.keBackground, 0.3);
   EXPECT_EQ(p.keLinearChl, 0.0088);
   EXPECT_EQ(p.keNonlinearChl, 0.054);
   EXPECT_EQ(p.keISS, 0.052);
   EXPECT_EQ(p.keDetritus, 0.174);
-  EXPECT_EQ(p.longwaveModel.trimmed(), "Koberg");
-  EXPECT_EQ(p.windFunction.trimmed(), "Adams 2");
+  EXPECT_EQ(p.longwaveModel, LongwaveModel::Koberg);
+  EXPECT_FALSE(p.longwaveCloudTerm);
+  EXPECT_EQ(p.windFunction, WindFunction::Adams2);
   EXPECT_EQ(p.rhoWater, 1.1);
   EXPECT_EQ(p.rhoSediment, 2.5);
   EXPECT_EQ(p.cpWater, 0.9);
@@ -76,20 +107,22 @@ TEST(LightHeat, LightTakesEveryArgumentInItsPlace) {
 
 TEST(LightHeat, SedimentSwitchPrintsItsLineAndAcceptsOnlyYes) {
   struct Case {
-    const char *given, *stored, *console;
+    const char* given;
+    bool stored;
+    const char* console;
   } cases[] = {
-      {"Yes", "Yes", " Sediment simulation option: On\n \n"},
-      {"Yes   ", "Yes", " Sediment simulation option: On\n \n"},
-      {"yes", "No", " Sediment simulation option: Off\n \n"},
-      {"On", "No", " Sediment simulation option: Off\n \n"},
-      {" Yes", "No", " Sediment simulation option: Off\n \n"},
-      {"", "No", " Sediment simulation option: Off\n \n"},
-      {"No", "No", " Sediment simulation option: Off\n \n"},
+      {"Yes", true, " Sediment simulation option: On\n \n"},
+      {"Yes   ", true, " Sediment simulation option: On\n \n"},
+      {"yes", false, " Sediment simulation option: Off\n \n"},
+      {"On", false, " Sediment simulation option: Off\n \n"},
+      {" Yes", false, " Sediment simulation option: Off\n \n"},
+      {"", false, " Sediment simulation option: Off\n \n"},
+      {"No", false, " Sediment simulation option: Off\n \n"},
   };
   for (const Case& c : cases) {
     std::ostringstream console;
     const LightHeatParams p = light(c.given, console);
-    EXPECT_EQ(p.sedimentSimulation.full(), Text30(c.stored).full()) << c.given;
+    EXPECT_EQ(p.sedimentSimulation, c.stored) << c.given;
     EXPECT_EQ(console.str(), c.console) << c.given;
   }
   EXPECT_EQ(std::string(kSedimentOptionOn) + "\n", " Sediment simulation option: On\n");

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "allocation_cap.hpp"
+#include "allocation_failure.hpp"
 #include "input_counts.hpp"
 #include "modules/mdlelement.hpp"
 #include "modules/mdlmeteo.hpp"

@@ -39,16 +39,35 @@ struct RateBlock {
   double userReaerationCoeff = 3.93, userReaerationVelocityExp = 0.5, userReaerationDepthExp = 1.5;
 
   RateParams build() const {
-    return RATES_(gC, gN, gP, gD, gA, vsISS, kaTheta, roc, ron, o2ParamCbod, o2ParamNitr, o2ParamDenitr,
-                  o2ParamPhytoResp, o2ParamBotAlgResp, khc, khcTheta, kdcs, kdcsTheta, kdc, kdcTheta, khn, khnTheta,
-                  vsOrgN, kn, knTheta, ki, kiTheta, vdi, vdiTheta, khp, khpTheta, vsOrgP, vsInorgP, sedPO2Const, kpi,
-                  kga, kgaTheta, krea, kreaTheta, kdea, kdeaTheta, ksnPhyto, kspPhyto, kscPhyto, kLightPhyto,
-                  khnxPhyto, vsPhyto, botAlgGrowthModel, kgaf, kgafTheta, kreaf, kreafTheta, kexaf, kexafTheta,
-                  kdeaf, botAlgCapacity, kdeafTheta, ksnBotAlg, kspBotAlg, kscBotAlg, kLightBotAlg, khnxBotAlg, kdt,
-                  kdtTheta, ffast, vsDetritus, q0N, q0P, rhoMaxN, rhoMaxP, kqN, kqP, kpath, kpathTheta, vsPathogen,
-                  pathLightEff, pCO2, o2ModelCbod, o2ModelNitr, o2ModelDenitr, o2ModelPhytoResp, o2ModelBotAlgResp,
-                  phytoLightModel, botAlgLightModel, reaerationModel, windReaerationModel, userReaerationCoeff,
-                  userReaerationVelocityExp, userReaerationDepthExp);
+    RateInputs r;
+    r.gC = gC, r.gN = gN, r.gP = gP, r.gD = gD, r.gA = gA, r.vsISS = vsISS;
+    r.kaTheta = kaTheta, r.roc = roc, r.ron = ron;
+    r.o2ParamCbod = o2ParamCbod, r.o2ParamNitr = o2ParamNitr, r.o2ParamDenitr = o2ParamDenitr;
+    r.o2ParamPhytoResp = o2ParamPhytoResp, r.o2ParamBotAlgResp = o2ParamBotAlgResp;
+    r.khc = khc, r.khcTheta = khcTheta, r.kdcs = kdcs, r.kdcsTheta = kdcsTheta, r.kdc = kdc, r.kdcTheta = kdcTheta;
+    r.khn = khn, r.khnTheta = khnTheta, r.vsOrgN = vsOrgN;
+    r.kn = kn, r.knTheta = knTheta, r.ki = ki, r.kiTheta = kiTheta, r.vdi = vdi, r.vdiTheta = vdiTheta;
+    r.khp = khp, r.khpTheta = khpTheta, r.vsOrgP = vsOrgP, r.vsInorgP = vsInorgP, r.sedPO2Const = sedPO2Const;
+    r.kpi = kpi;
+    r.kga = kga, r.kgaTheta = kgaTheta, r.krea = krea, r.kreaTheta = kreaTheta, r.kdea = kdea;
+    r.kdeaTheta = kdeaTheta, r.ksnPhyto = ksnPhyto, r.kspPhyto = kspPhyto, r.kscPhyto = kscPhyto;
+    r.kLightPhyto = kLightPhyto;
+    r.khnxPhyto = khnxPhyto, r.vsPhyto = vsPhyto, r.botAlgGrowthModel = botAlgGrowthModel;
+    r.kgaf = kgaf, r.kgafTheta = kgafTheta, r.kreaf = kreaf, r.kreafTheta = kreafTheta, r.kexaf = kexaf;
+    r.kexafTheta = kexafTheta, r.kdeaf = kdeaf, r.botAlgCapacity = botAlgCapacity;
+    r.kdeafTheta = kdeafTheta, r.ksnBotAlg = ksnBotAlg, r.kspBotAlg = kspBotAlg, r.kscBotAlg = kscBotAlg;
+    r.kLightBotAlg = kLightBotAlg, r.khnxBotAlg = khnxBotAlg, r.kdt = kdt, r.kdtTheta = kdtTheta;
+    r.ffast = ffast, r.vsDetritus = vsDetritus;
+    r.q0N = q0N, r.q0P = q0P, r.rhoMaxN = rhoMaxN, r.rhoMaxP = rhoMaxP, r.kqN = kqN, r.kqP = kqP;
+    r.kpath = kpath, r.kpathTheta = kpathTheta, r.vsPathogen = vsPathogen, r.pathLightEff = pathLightEff;
+    r.pCO2 = pCO2;
+    r.o2ModelCbod = o2ModelCbod, r.o2ModelNitr = o2ModelNitr, r.o2ModelDenitr = o2ModelDenitr;
+    r.o2ModelPhytoResp = o2ModelPhytoResp, r.o2ModelBotAlgResp = o2ModelBotAlgResp;
+    r.phytoLightModel = phytoLightModel, r.botAlgLightModel = botAlgLightModel;
+    r.reaerationModel = reaerationModel, r.windReaerationModel = windReaerationModel;
+    r.userReaerationCoeff = userReaerationCoeff, r.userReaerationVelocityExp = userReaerationVelocityExp;
+    r.userReaerationDepthExp = userReaerationDepthExp;
+    return RATES_(r);
   }
 };
 
@@ -65,11 +84,11 @@ TEST(RateParams, DefaultRecordHoldsTheSinglePrecisionDefaults) {
   EXPECT_EQ(p.kpathTheta, 1.0700000524520874);
   EXPECT_EQ(p.khnxPhyto, 15.0);
   EXPECT_EQ(p.khnxBotAlg, 15.0);
-  EXPECT_EQ(p.botAlgGrowthModel.full(), Text30("Zero-order").full());
+  EXPECT_EQ(p.botAlgGrowthModel, BottomAlgaeGrowth::ZeroOrder);
   EXPECT_EQ(p.kga, 0.0);
   EXPECT_EQ(p.ffast, 0.0);
   EXPECT_EQ(p.gA, 0.0);
-  EXPECT_TRUE(p.reaerationModel.isBlank());
+  EXPECT_EQ(p.reaerationModel, ReaerationFormula::Internal);
 }
 
 TEST(RateParams, EveryInputReachesItsOwnField) {
@@ -157,9 +176,10 @@ TEST(RateParams, EveryInputReachesItsOwnField) {
   };
   for (const Field& f : fields) EXPECT_DOUBLE_EQ(f.stored, f.expected) << f.name;
   EXPECT_DOUBLE_EQ(p.ron, 0.004);
-  EXPECT_EQ(p.reaerationModel.trimmed(), "Churchill");
+  EXPECT_EQ(p.reaerationModel, ReaerationFormula::Churchill);
   EXPECT_EQ(p.windReaerationModel.trimmed(), "Wanninkhof");
-  EXPECT_EQ(p.botAlgGrowthModel.trimmed(), "First-order");
+  EXPECT_EQ(p.windReaeration, WindReaeration::Wanninkhof);
+  EXPECT_EQ(p.botAlgGrowthModel, BottomAlgaeGrowth::FirstOrder);
 }
 
 TEST(RateParams, StoichiometricDefaultsAndDerivedRatios) {
@@ -245,23 +265,24 @@ TEST(RateParams, ValuesOutOfRangeKeepTheirDefaults) {
 TEST(RateParams, OptionTextsBecomeCodes) {
   struct Case {
     const char* text;
-    int16 oxygen, light;
-  } cases[] = {{"Half saturation", kO2HalfSaturation, kLightHalfSaturation},
-               {"Half saturation   ", kO2HalfSaturation, kLightHalfSaturation},
-               {"half saturation", kO2Exponential, kLightHalfSaturation},
-               {"2nd order", kO2SecondOrder, kLightHalfSaturation},
-               {"Exponential", kO2Exponential, kLightHalfSaturation},
-               {"", kO2Exponential, kLightHalfSaturation},
-               {"Smith", kO2Exponential, kLightSmith},
-               {"Steele", kO2Exponential, kLightSteele},
-               {"smith", kO2Exponential, kLightHalfSaturation},
-               {" Steele", kO2Exponential, kLightHalfSaturation}};
+    OxygenAttenuation oxygen;
+    LightModel light;
+  } cases[] = {{"Half saturation", OxygenAttenuation::HalfSaturation, LightModel::HalfSaturation},
+               {"Half saturation   ", OxygenAttenuation::HalfSaturation, LightModel::HalfSaturation},
+               {"half saturation", OxygenAttenuation::Exponential, LightModel::HalfSaturation},
+               {"2nd order", OxygenAttenuation::SecondOrder, LightModel::HalfSaturation},
+               {"Exponential", OxygenAttenuation::Exponential, LightModel::HalfSaturation},
+               {"", OxygenAttenuation::Exponential, LightModel::HalfSaturation},
+               {"Smith", OxygenAttenuation::Exponential, LightModel::Smith},
+               {"Steele", OxygenAttenuation::Exponential, LightModel::Steele},
+               {"smith", OxygenAttenuation::Exponential, LightModel::HalfSaturation},
+               {" Steele", OxygenAttenuation::Exponential, LightModel::HalfSaturation}};
   for (const Case& c : cases) {
     RateBlock in;
     in.o2ModelCbod = in.o2ModelNitr = in.o2ModelDenitr = in.o2ModelPhytoResp = in.o2ModelBotAlgResp = Text30(c.text);
     in.phytoLightModel = in.botAlgLightModel = Text30(c.text);
     const RateParams p = in.build();
-    for (int16 code : {p.o2ModelCbod, p.o2ModelNitr, p.o2ModelDenitr, p.o2ModelPhytoResp, p.o2ModelBotAlgResp})
+    for (OxygenAttenuation code : {p.o2ModelCbod, p.o2ModelNitr, p.o2ModelDenitr, p.o2ModelPhytoResp, p.o2ModelBotAlgResp})
       EXPECT_EQ(code, c.oxygen) << c.text;
     EXPECT_EQ(p.phytoLightModel, c.light) << c.text;
     EXPECT_EQ(p.botAlgLightModel, c.light) << c.text;
@@ -275,28 +296,41 @@ TEST(RateParams, OptionTextsBecomeCodes) {
   in.phytoLightModel = Text30("Steele");
   in.botAlgLightModel = Text30("Smith");
   const RateParams p = in.build();
-  EXPECT_EQ(p.o2ModelCbod, kO2HalfSaturation);
-  EXPECT_EQ(p.o2ModelNitr, kO2Exponential);
-  EXPECT_EQ(p.o2ModelDenitr, kO2SecondOrder);
-  EXPECT_EQ(p.o2ModelPhytoResp, kO2Exponential);
-  EXPECT_EQ(p.o2ModelBotAlgResp, kO2HalfSaturation);
-  EXPECT_EQ(p.phytoLightModel, kLightSteele);
-  EXPECT_EQ(p.botAlgLightModel, kLightSmith);
+  EXPECT_EQ(p.o2ModelCbod, OxygenAttenuation::HalfSaturation);
+  EXPECT_EQ(p.o2ModelNitr, OxygenAttenuation::Exponential);
+  EXPECT_EQ(p.o2ModelDenitr, OxygenAttenuation::SecondOrder);
+  EXPECT_EQ(p.o2ModelPhytoResp, OxygenAttenuation::Exponential);
+  EXPECT_EQ(p.o2ModelBotAlgResp, OxygenAttenuation::HalfSaturation);
+  EXPECT_EQ(p.phytoLightModel, LightModel::Steele);
+  EXPECT_EQ(p.botAlgLightModel, LightModel::Smith);
 }
 
 TEST(RateParams, ReaerationFormulaNamesAreKeptOthersAreInternal) {
-  for (std::string_view name : kReaerationFormulas) {
+  for (std::size_t i = 0; i + 1 < kReaerationFormulaNames.size(); ++i) {
     RateBlock in;
-    in.reaerationModel = Text30(name);
-    EXPECT_EQ(in.build().reaerationModel.trimmed(), name);
+    in.reaerationModel = Text30(kReaerationFormulaNames[i]);
+    EXPECT_EQ(in.build().reaerationModel, static_cast<ReaerationFormula>(i));
+    EXPECT_EQ(reaerationFormulaName(in.build().reaerationModel), kReaerationFormulaNames[i]);
+  }
+  EXPECT_EQ(reaerationFormulaName(ReaerationFormula::Internal), "Internal");
+  // The wind text is kept for the report; "None" is told apart from other texts without a formula.
+  const std::pair<const char*, WindReaeration> winds[] = {{"Banks-Herrera", WindReaeration::BanksHerrera},
+                                                          {"Wanninkhof  ", WindReaeration::Wanninkhof},
+                                                          {"None", WindReaeration::None},
+                                                          {"none", WindReaeration::Unnamed}};
+  for (const auto& [text, wind] : winds) {
+    RateBlock in;
+    in.windReaerationModel = Text30(text);
+    EXPECT_EQ(in.build().windReaeration, wind) << text;
   }
   for (const char* other : {"Internal", "internal", "Owens", "churchill", ""}) {
     RateBlock in;
     in.reaerationModel = Text30(other);
     in.windReaerationModel = Text30(other);
     const RateParams p = in.build();
-    EXPECT_EQ(p.reaerationModel.trimmed(), "Internal") << other;
+    EXPECT_EQ(p.reaerationModel, ReaerationFormula::Internal) << other;
     EXPECT_EQ(p.windReaerationModel.trimmed(), other);
+    EXPECT_EQ(p.windReaeration, WindReaeration::Unnamed) << other;
   }
 }
 
@@ -310,7 +344,7 @@ TEST(RateParams, BottomAlgaeInputsPerChlorophyllBecomePerDryWeight) {
   in.q0N = 0.5;
   in.kqP = 0.01;
   RateParams p = in.build();
-  EXPECT_EQ(p.botAlgGrowthModel.trimmed(), "Zero-order");
+  EXPECT_EQ(p.botAlgGrowthModel, BottomAlgaeGrowth::ZeroOrder);
   EXPECT_DOUBLE_EQ(p.kgaf, 1.25);
   EXPECT_DOUBLE_EQ(p.botAlgCapacity, 2.5);
   EXPECT_DOUBLE_EQ(p.q0N, 20.0);
@@ -459,46 +493,55 @@ TEST(TemperatureCorrection, FiguresAtTwentyAndTenDegrees) {
 TEST(TemperatureCorrection, WindAddsItsTransferVelocityOverTheDepth) {
   struct Case {
     const char* model;
-    const char* label;
+    ReaerationLabel label;
     double wind, depth, total;
   } cases[] = {
-      {"Banks-Herrera", "Internal", 0.0, 1.0, 2.0},
-      {"Banks-Herrera", "Internal", 3.0, 2.0, 2.0 + 0.6644648913 / 2},
-      {"Wanninkhof", "Churchill", 5.0, 1.0, 2.0 + 1.5076260148},
-      {"Wanninkhof", "Churchill", 5.0, 0.5, 2.0 + 2 * 1.5076260148},
-      {"Wanninkhof", "Specified", 5.0, 1.0, 2.0},
-      {"None", "Internal", 5.0, 1.0, 2.0},
-      {"wanninkhof", "Internal", 5.0, 1.0, 2.0},
+      {"Banks-Herrera", ReaerationLabel::Internal, 0.0, 1.0, 2.0},
+      {"Banks-Herrera", ReaerationLabel::Internal, 3.0, 2.0, 2.0 + 0.6644648913 / 2},
+      {"Wanninkhof", ReaerationLabel::Churchill, 5.0, 1.0, 2.0 + 1.5076260148},
+      {"Wanninkhof", ReaerationLabel::Churchill, 5.0, 0.5, 2.0 + 2 * 1.5076260148},
+      {"Wanninkhof", ReaerationLabel::Specified, 5.0, 1.0, 2.0},
+      {"None", ReaerationLabel::Internal, 5.0, 1.0, 2.0},
+      {"wanninkhof", ReaerationLabel::Internal, 5.0, 1.0, 2.0},
   };
   for (const Case& c : cases) {
     Network n(1);
-    n.rates.windReaerationModel = Text30(c.model);
+    RateBlock block;
+    block.windReaerationModel = Text30(c.model);
+    n.rates.windReaeration = block.build().windReaeration;
     n.RCH(1).windSpeed = c.wind;
     n.ELM(1).depth = c.depth;
     n.ELM(1).reaerationRate = 2.0;
-    n.ELM(1).reaerationLabel = Text30(c.label);
+    n.ELM(1).reaerationLabel = c.label;
     n.ELM(1).totalReaerationRate = 77.0;  // a stale value is replaced
     n.TE(1, 1) = 20.0;
     n.adjust();
-    EXPECT_NEAR(n.ELM(1).totalReaerationRate, c.total, 1e-9) << c.model << " " << c.label << " " << c.wind;
+    EXPECT_NEAR(n.ELM(1).totalReaerationRate, c.total, 1e-9) << c.model << " " << reaerationLabelText(c.label) << " " << c.wind;
     EXPECT_EQ(n.k.KAT(1), n.ELM(1).totalReaerationRate);
   }
 }
 
 TEST(OxygenFactors, EnhancementAndInhibitionByCode) {
   struct Case {
-    int16 code;
+    OxygenAttenuation code;
     double k, o, enhancement, inhibition;
   } cases[] = {
-      {kO2HalfSaturation, 0.0, 5.0, 1.0, 0.0},
-      {kO2Exponential, 0.0, 5.0, 0.0, 1.0},
-      {kO2HalfSaturation, 0.5, 0.0, 0.0, 1.0},
-      {kO2Exponential, 0.5, 0.0, 0.0, 1.0},
-      {kO2SecondOrder, 0.5, 0.0, 0.0, 1.0},
-      {kO2HalfSaturation, 1.0, 3.0, 0.75, 0.25},
-      {kO2Exponential, 0.6, 2.0, 0.6988057880877978, 0.3011942119122021},
-      {kO2SecondOrder, 4.0, 2.0, 0.5, 0.5},
-      {kO2HalfSaturation, 2.0, -1.0, -1.0, 2.0},  // a negative oxygen is not clipped
+      {OxygenAttenuation::HalfSaturation, 0.0, 5.0, 1.0, 0.0},
+      {OxygenAttenuation::Exponential, 0.0, 5.0, 0.0, 1.0},
+      {OxygenAttenuation::HalfSaturation, 0.5, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::Exponential, 0.5, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::SecondOrder, 0.5, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::HalfSaturation, 1.0, 3.0, 0.75, 0.25},
+      {OxygenAttenuation::Exponential, 0.6, 2.0, 0.6988057880877978, 0.3011942119122021},
+      {OxygenAttenuation::SecondOrder, 4.0, 2.0, 0.5, 0.5},
+      {OxygenAttenuation::HalfSaturation, 2.0, -1.0, -1.0, 2.0},  // a negative oxygen is not clipped
+      // No oxygen and K = 0: no enhancement and full inhibition, not the 0/0 of the formula.
+      {OxygenAttenuation::HalfSaturation, 0.0, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::SecondOrder, 0.0, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::HalfSaturation, -0.0, 0.0, 0.0, 1.0},
+      {OxygenAttenuation::SecondOrder, 0.0, -0.0, 0.0, 1.0},
+      {OxygenAttenuation::SecondOrder, 0.0, 5.0, 1.0, 0.0},
+      {OxygenAttenuation::SecondOrder, 0.0, 1e-200, 1.0, 0.0},  // the square underflows; oxygen is still there
   };
   for (const Case& c : cases) {
     RateParams rates;
@@ -508,18 +551,18 @@ TEST(OxygenFactors, EnhancementAndInhibitionByCode) {
         c.k;
     double fCbod = -9, fNitr = -9, fDenitr = -9, fRp = -9, fRb = -9;
     SETOXYGENINHIBENHANCE(rates, c.o, fCbod, fNitr, fDenitr, fRp, fRb);
-    for (double f : {fCbod, fNitr, fRp, fRb}) EXPECT_DOUBLE_EQ(f, c.enhancement) << c.code << " " << c.k << " " << c.o;
-    EXPECT_DOUBLE_EQ(fDenitr, c.inhibition) << c.code << " " << c.k << " " << c.o;
+    for (double f : {fCbod, fNitr, fRp, fRb}) EXPECT_DOUBLE_EQ(f, c.enhancement) << static_cast<int>(c.code) << " " << c.k << " " << c.o;
+    EXPECT_DOUBLE_EQ(fDenitr, c.inhibition) << static_cast<int>(c.code) << " " << c.k << " " << c.o;
   }
 }
 
 TEST(OxygenFactors, EachProcessUsesItsOwnCodeAndParameter) {
   RateParams rates;
-  rates.o2ModelCbod = kO2HalfSaturation, rates.o2ParamCbod = 1.0;
-  rates.o2ModelNitr = kO2SecondOrder, rates.o2ParamNitr = 12.0;
-  rates.o2ModelDenitr = kO2HalfSaturation, rates.o2ParamDenitr = 6.0;
-  rates.o2ModelPhytoResp = kO2Exponential, rates.o2ParamPhytoResp = 0.0;
-  rates.o2ModelBotAlgResp = kO2SecondOrder, rates.o2ParamBotAlgResp = 4.0;
+  rates.o2ModelCbod = OxygenAttenuation::HalfSaturation, rates.o2ParamCbod = 1.0;
+  rates.o2ModelNitr = OxygenAttenuation::SecondOrder, rates.o2ParamNitr = 12.0;
+  rates.o2ModelDenitr = OxygenAttenuation::HalfSaturation, rates.o2ParamDenitr = 6.0;
+  rates.o2ModelPhytoResp = OxygenAttenuation::Exponential, rates.o2ParamPhytoResp = 0.0;
+  rates.o2ModelBotAlgResp = OxygenAttenuation::SecondOrder, rates.o2ParamBotAlgResp = 4.0;
   double fCbod, fNitr, fDenitr, fRp, fRb;
   SETOXYGENINHIBENHANCE(rates, 2.0, fCbod, fNitr, fDenitr, fRp, fRb);
   EXPECT_DOUBLE_EQ(fCbod, 2.0 / 3.0);

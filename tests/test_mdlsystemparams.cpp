@@ -11,8 +11,20 @@ namespace varnok {
 namespace {
 
 SystemParams build(double dt, double days = 1.0, const char* method = "Euler", const char* ph = "Newton-Raphson") {
-  return SYSTEMPARAMS_(Text30("a"), Text30("b"), Text30("c"), Text30("d"), 2024, 7, 15, Text30("Pacific"), dt, days,
-                       Text30(method), Text30(ph));
+  SystemParamsInputs in;
+  in.title1 = Text30("a");
+  in.title2 = Text30("b");
+  in.title3 = Text30("c");
+  in.title4 = Text30("d");
+  in.year = 2024;
+  in.month = 7;
+  in.day = 15;
+  in.timeZone = Text30("Pacific");
+  in.dtRequested = dt;
+  in.simulationDays = days;
+  in.integrationMethod = Text30(method);
+  in.phMethod = Text30(ph);
+  return SYSTEMPARAMS_(in);
 }
 
 TEST(SystemParams, TimeStepIsLargestPowerOfTwoNotAboveRequestCappedAtQuarterDay) {
@@ -66,10 +78,10 @@ TEST(SystemParams, MethodNamesAreExactWithTrailingBlanksIgnored) {
                      {"runge-kutta", "Euler"},       {"", "Euler"},
                      {" Runge-Kutta", "Euler"},      {"Euler", "Euler"}};
   for (const Case& c : integration)
-    EXPECT_EQ(build(0.125, 1, c.integration).integrationMethod.trimmed(), c.expected) << c.integration;
-  EXPECT_EQ(build(0.125, 1, "Euler", "Bisection").phMethod.trimmed(), "Bisection");
-  EXPECT_EQ(build(0.125, 1, "Euler", "bisection").phMethod.trimmed(), "Newton-Raphson");
-  EXPECT_EQ(build(0.125, 1, "Euler", "").phMethod.trimmed(), "Newton-Raphson");
+    EXPECT_EQ(integrationMethodName(build(0.125, 1, c.integration).integrationMethod), c.expected) << c.integration;
+  EXPECT_EQ(phMethodName(build(0.125, 1, "Euler", "Bisection").phMethod), "Bisection");
+  EXPECT_EQ(phMethodName(build(0.125, 1, "Euler", "bisection").phMethod), "Newton-Raphson");
+  EXPECT_EQ(phMethodName(build(0.125, 1, "Euler", "").phMethod), "Newton-Raphson");
 }
 
 TEST(SystemParams, KeepsTitlesTimeZoneAndDate) {

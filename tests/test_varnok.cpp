@@ -1,63 +1,15 @@
 // End-to-end runs of the built executable, copied into a fresh folder with its message.dat,
 // as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "program_folder.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    char pattern[] = "/tmp/varnok-e2e-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    fs::copy_file(VARNOK_EXECUTABLE, dir_ / "varnok");
-  }
-  ~ProgramFolder() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  const fs::path& dir() const { return dir_; }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& name) const { return readFile(dir_ / name); }
-  bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-
-  RunResult run() const {
-    const std::string cmd = "cd /tmp && '" + (dir_ / "varnok").string() + "' >'" + (dir_ / "stdout.txt").string() +
-                            "' 2>'" + (dir_ / "stderr.txt").string() + "'";
-    const int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read("stdout.txt");
-    r.err = read("stderr.txt");
-    return r;
-  }
-
- private:
-  fs::path dir_;
-};
+using namespace varnok::testing;
 
 TEST(RunDriver, BannerAndRunningLineComeFirst) {
   ProgramFolder folder;

@@ -1,19 +1,25 @@
 #include "modules/mdlBoundary.hpp"
 
-#include <new>
-#include <string>
 
+#include "phsolve.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 
 void allocateHours(HourlyBoundary& boundary, std::string_view stopText) {
-  try {
-    boundary.HR.resize(0, boundary.nHours - 1L, QualityRecord{});
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(stopText));
-  }
+  allocateOrStop(stopText, [&] { boundary.HR.resize(0, boundary.nHours - 1L, QualityRecord{}); });
+}
+
+QualityRecord qualityAtTime(const HourlyBoundary& boundary, double t) {
+  const HourlyPosition at = hourlyPosition(t, boundary.nHours);
+  const QualityRecord& now = boundary.HR(at.hour);
+  const QualityRecord& next = boundary.HR(at.nextHour);
+  QualityRecord q;
+  q.temperature = interpolateHourly(at, now.temperature, next.temperature);
+  for (int k = 1; k <= kConstituents; ++k) q.c(k) = interpolateHourly(at, now.c(k), next.c(k));
+  q.pH = interpolateHourly(at, now.pH, next.pH);
+  q.c(kTotalInorganicC) = CT(q.pH, q.c(kAlkalinity), q.temperature, q.c(kConductivity));
+  return q;
 }
 
 void readHourlyQuality(FreeFormatReader& reader, HourlyBoundary& boundary) {

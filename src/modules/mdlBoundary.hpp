@@ -36,6 +36,9 @@ enum Constituent : int {
   kConstituents = 16
 };
 
+// Place of constituent row k (k >= 0) in the row arrays of the records.
+constexpr std::size_t rowIndex(int k) { return static_cast<std::size_t>(k); }
+
 struct QualityRecord {
   double temperature = 0.0;  // C
   // Constituents 1 to 16 at C[1]..C[16]; C[0] is not used.
@@ -80,6 +83,11 @@ inline HourlyPosition hourlyPosition(double t, int16 nHours) {
 inline double interpolateHourly(const HourlyPosition& at, double valueAtHour, double valueAtNext) {
   return valueAtHour + at.offset * (valueAtNext - valueAtHour);
 }
+
+// The water quality of a boundary at time t (days): temperature, constituents 1 to 16 and pH
+// interpolated between the bracketing hours, then constituent 15, the total inorganic carbon,
+// from the interpolated pH, alkalinity, temperature and conductivity. Allocates nothing.
+QualityRecord qualityAtTime(const HourlyBoundary& boundary, double t);
 
 // Sizes the hours 0..nHours-1 of a boundary at the QualityRecord defaults (no hours when
 // nHours is below 1). A failed allocation stops the run with `stopText`.

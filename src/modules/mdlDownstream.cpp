@@ -1,7 +1,5 @@
 #include "modules/mdlDownstream.hpp"
 
-#include "phsolve.hpp"
-
 namespace varnok {
 
 void DOWNSTREAM_(const InputCounts& counts, HourlyBoundary& downstreamBoundary) {
@@ -18,13 +16,9 @@ void INSTANTEOUSDOWNSTREAMBOUNDARY(const InputCounts& counts, const HourlyBounda
     for (int k = 1; k <= kConstituents; ++k) C(k, outlet) = C(k, last);
     return;
   }
-  const HourlyPosition at = hourlyPosition(t, downstreamBoundary.nHours);
-  const QualityRecord& now = downstreamBoundary.HR(at.hour);
-  const QualityRecord& next = downstreamBoundary.HR(at.nextHour);
-  TE(1, outlet) = interpolateHourly(at, now.temperature, next.temperature);
-  for (int k = 1; k <= kConstituents; ++k) C(k, outlet) = interpolateHourly(at, now.c(k), next.c(k));
-  const double pH = interpolateHourly(at, now.pH, next.pH);
-  C(kTotalInorganicC, outlet) = CT(pH, C(kAlkalinity, outlet), TE(1, outlet), C(kConductivity, outlet));
+  const QualityRecord q = qualityAtTime(downstreamBoundary, t);
+  TE(1, outlet) = q.temperature;
+  for (int k = 1; k <= kConstituents; ++k) C(k, outlet) = q.c(k);
 }
 
 }  // namespace varnok

@@ -1,16 +1,10 @@
 #include "modules/mdlReach.hpp"
 
-#include <new>
 
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
-
-[[noreturn]] void stopSame(std::string_view message) {
-  throw FatalStop(freeFormatLine({message}), std::string(message));
-}
 
 // Decimal degrees from degrees, minutes and seconds.
 double decimalDegrees(double degrees, double minutes, double seconds) {
@@ -19,22 +13,18 @@ double decimalDegrees(double degrees, double minutes, double seconds) {
 
 double coverageAboveZero(double fraction) { return fraction > 0.0 ? fraction : kMinimumCoverage; }
 
-void checkWeir(const ReachRecord& reach) {
+}  // namespace
+
+void checkWeir(const ReachRecord& reach, std::string_view incomplete, std::string_view widthMissing) {
   const bool hasHeight = reach.weirHeight > 0.0;
   const bool hasWidth = reach.weirWidth > 0.0;
-  if (hasHeight != hasWidth) stopSame(kWeirNeedsHeightAndWidth);
-  if (hasHeight && hasWidth && !(reach.weirUpstreamWidth > 0.0)) stopSame(kWeirNeedsUpstreamWidth);
+  if (hasHeight != hasWidth) fatalStop(incomplete);
+  if (hasHeight && hasWidth && !(reach.weirUpstreamWidth > 0.0)) fatalStop(widthMissing);
 }
-
-}  // namespace
 
 void REACH_(FreeFormatReader& reader, const InputCounts& counts, Array1<ReachRecord>& RCH) {
   RoutineScope scope(reader.trace(), "REACH_");
-  try {
-    RCH.resize(1, static_cast<long>(counts.nReach) + 1);
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kReachAllocationStop));
-  }
+  allocateOrStop(kReachAllocationStop, [&] { RCH.resize(1, static_cast<long>(counts.nReach) + 1); });
 
   for (int16 r = 1; r <= counts.nReach; ++r) {
     ReachRecord& reach = RCH(r);
@@ -58,7 +48,7 @@ void REACH_(FreeFormatReader& reader, const InputCounts& counts, Array1<ReachRec
     reach.weirUpstreamWidth = reach.bottomWidth;
     reach.bottomAlgaeCoverage = coverageAboveZero(reach.bottomAlgaeCoverage);
     reach.sodCoverage = coverageAboveZero(reach.sodCoverage);
-    checkWeir(reach);
+    checkWeir(reach, kWeirNeedsHeightAndWidth, kWeirNeedsUpstreamWidth);
   }
 }
 

@@ -67,6 +67,11 @@ inline constexpr std::string_view kWeirNeedsUpstreamWidth =
     "If a weir is used, the width of the reach upstream on the weir must be entered.";
 inline constexpr std::string_view kReachAllocationStop = "Class_Hydraulics:reach_(). dynamic memory allocation failed!";
 
+// The weir of a reach, or of a headwater's inflow path: height and width are given together,
+// and a weir needs the channel width upstream of it. Stops with `incomplete` or `widthMissing`
+// (error-log message and stop text alike).
+void checkWeir(const ReachRecord& reach, std::string_view incomplete, std::string_view widthMissing);
+
 // Creates RCH for reaches 1 to nReach + 1, all at their defaults (the last one is never read),
 // and reads one reach line per reach: labels, locations, element count, elevations, position,
 // channel geometry, rating curves, coverages, prescribed sediment fluxes and weir. Each reach

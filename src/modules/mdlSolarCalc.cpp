@@ -2,13 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <new>
-#include <string>
 #include <utility>
 
+#include "model_constants.hpp"
 #include "modules/mdlSolarPosition.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
@@ -24,9 +22,6 @@ constexpr std::array<std::pair<std::string_view, int16>, 8> kTimeZones{{
     {"Hawaii-Aleutian", -10},
     {"Samoa", -11},
 }};
-
-// W/m2 per cal/cm2/d.
-constexpr double kWattsPerCalorieFlux = 0.48415231481481474;
 
 // Radiation is computed from this long before sunrise until as long after sunset, days.
 constexpr double kDaylightMargin = singlePrecision(0.01f);
@@ -57,15 +52,17 @@ int16 timeZoneOffset(const Text30& timeZone) {
   return 0;
 }
 
+SolarModel solarModelOf(const Text30& solarModel) {
+  return solarModel.equalsOption("Bras") ? SolarModel::Bras : SolarModel::RyanStolz;
+}
+
 void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem) {
-  try {
+  allocateOrStop(kSiteSolarAllocationStop, [&] {
     siteSolar.FF.resize(0, nElem);
     siteSolar.SUNRS.resize(0, nElem);
     siteSolar.SUNSS.resize(0, nElem);
     siteSolar.JSNT.resize(0, nElem);
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kSiteSolarAllocationStop));
-  }
+  });
 }
 
 SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double brasTurbidity, double ryanStolzAtc,
@@ -73,7 +70,7 @@ SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double br
   SiteSolar site;
   allocateSiteSolarTables(site, counts.nElem);
   site.tzOffset = timeZoneOffset(timeZone);
-  site.solarModel = solarModel;
+  site.solarModel = solarModelOf(solarModel);
   site.brasTurbidity = brasTurbidity;
   site.ryanStolzAtc = ryanStolzAtc;
   site.daylightSaving = daylightSaving;
@@ -121,13 +118,13 @@ double SOLARCALCHELPER(const Date& date, double latitude, double longitude, doub
 
   double clearSky = 0.0;
   if (a > 0.0) {
-    const double wattsPerM2 = siteSolar.solarModel.equalsOption("Bras")
+    const double wattsPerM2 = siteSolar.solarModel == SolarModel::Bras
                                   ? BRASSOLAR(a, r, siteSolar.brasTurbidity)
                                   : RYANSTOLZSOLAR(a, r, elevation, siteSolar.ryanStolzAtc);
     clearSky = wattsPerM2 / kWattsPerCalorieFlux;
   }
   const double rs = surfaceReflection(cloudCover, a);
-  return (1.0 - shade) * clearSky * (1.0 - 0.65 * cloudCover * cloudCover) * (1.0 - rs);
+  return (1.0 - shade) * clearSky * (1.0 - kCloudFactor * (cloudCover * cloudCover)) * (1.0 - rs);
 }
 
 double opticalAirMass(double solarElevation) {
@@ -137,7 +134,7 @@ double opticalAirMass(double solarElevation) {
 double BRASSOLAR(double solarElevation, double earthSunDistance, double turbidity) {
   const double m = opticalAirMass(solarElevation);
   const double log10m = std::log(m) / 2.302585093;
-  return 1367.0 / (earthSunDistance * earthSunDistance) * std::sin(DEGTORAD(solarElevation)) *
+  return kSolarConstant / (earthSunDistance * earthSunDistance) * std::sin(DEGTORAD(solarElevation)) *
          std::exp(-turbidity * (0.128 - 0.054 * log10m) * m);
 }
 
@@ -146,7 +143,7 @@ double RYANSTOLZSOLAR(double solarElevation, double earthSunDistance, double sit
   if (sinA < 0.0) return 0.0;
   const double m = opticalAirMass(solarElevation);
   const double pressureRatio = std::pow((288.0 - 0.0065 * siteElevation) / 288.0, 5.256);
-  return 1367.0 * sinA / (earthSunDistance * earthSunDistance) * std::pow(atc, pressureRatio * m);
+  return kSolarConstant * sinA / (earthSunDistance * earthSunDistance) * std::pow(atc, pressureRatio * m);
 }
 
 }  // namespace varnok

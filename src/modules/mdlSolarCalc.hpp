@@ -14,12 +14,15 @@
 
 namespace varnok {
 
+// Clear-sky radiation model: "Bras" selects the Bras model, any other text Ryan-Stolz.
+enum class SolarModel { Bras, RyanStolz };
+
 struct SiteSolar {
   double brasTurbidity = 0.0;  // atmospheric turbidity factor of the Bras model
   double ryanStolzAtc = 0.0;   // atmospheric transmission coefficient of the Ryan-Stolz model
   int16 tzOffset = 0;          // hours from universal to local standard time
   int16 daylightSaving = 0;    // hours added to local standard time
-  Text30 solarModel;           // "Bras" selects the Bras model, any other text Ryan-Stolz
+  SolarModel solarModel = SolarModel::RyanStolz;
   // Per element, entries 0..nElem; entry 0 is never written.
   Array1<double> FF;     // photoperiod, fraction of a day
   Array1<double> SUNRS;  // sunrise, hours of local clock time
@@ -32,6 +35,9 @@ inline constexpr std::string_view kSiteSolarAllocationStop = "Class_SolarCalc:si
 // Offset of local standard time from universal time of a time-zone name; 0 (universal time)
 // for a name not in the table.
 int16 timeZoneOffset(const Text30& timeZone);
+
+// The clear-sky model of an option text.
+SolarModel solarModelOf(const Text30& solarModel);
 
 // Sizes the four per-element tables 0..nElem with zeros; an allocation failure stops the run.
 void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem);

@@ -1,7 +1,6 @@
 #include "modules/mdlSrcIn.hpp"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "phsolve.hpp"
@@ -21,10 +20,6 @@ constexpr double kPhFloorTest = singlePrecision(0.01f);
 constexpr double kPhCeilingTest = singlePrecision(13.99f);
 constexpr double kPhFloor = 0.01;
 constexpr double kPhCeiling = 13.99;
-
-[[noreturn]] void stopAllocation(std::string_view text) {
-  throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(text));
-}
 
 // A stop naming the source: the log line is the three items, the stop text the same line
 // without its leading blank.
@@ -72,26 +67,20 @@ void allocateDiffuseTables(SourceInputTables& t, int16 n) {
 }
 
 void SOURCE_(const SourceInputTables& tables, SourceData& sources, const InputCounts& counts) {
-  try {
+  allocateOrStop(kSourceAllocationStop, [&] {
     sources.DIFFHEAT.resize(1, counts.nElem);
     sources.DIFFLOAD.resize(1, kConstituents, 1, counts.nElem);
     sources.LOAD.resize(1, counts.nElem);
     sources.SUMHEAT.resize(1, counts.nElem);
     sources.SUMLOADS.resize(1, kConstituents, 1, counts.nElem);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceAllocationStop);
-  }
+  });
   POINTIN_(tables, sources, counts);
   NONPOINTIN_(tables, sources, counts);
 }
 
 void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts& counts) {
   if (counts.nPoint < 1) return;
-  try {
-    sources.POINT.resize(1, counts.nPoint);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceRecordsAllocationStop);
-  }
+  allocateOrStop(kSourceRecordsAllocationStop, [&] { sources.POINT.resize(1, counts.nPoint); });
   for (long i = 1; i <= counts.nPoint; ++i) {
     PointSource& p = sources.POINT(i);
     p.name = t.PTNAME(i);
@@ -102,9 +91,9 @@ void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts
     p.tempAmplitude = t.TEPTTAMP(i);
     p.tempMaxTime = t.TEPTTMAXTIME(i);
     for (int k = 1; k <= kSourceConstituents; ++k) {
-      p.CMEAN[k] = t.CPTTMEAN(i, k);
-      p.CAMP[k] = t.CPTTAMP(i, k);
-      p.CMAXTIME[k] = t.CPTTMAXTIME(i, k);
+      p.CMEAN[rowIndex(k)] = t.CPTTMEAN(i, k);
+      p.CAMP[rowIndex(k)] = t.CPTTAMP(i, k);
+      p.CMAXTIME[rowIndex(k)] = t.CPTTMAXTIME(i, k);
     }
     p.phMean = t.PHPTTMEAN(i);
     p.phAmplitude = t.PHPTTAMP(i);
@@ -115,11 +104,7 @@ void POINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts
 void NONPOINTIN_(const SourceInputTables& t, SourceData& sources, const InputCounts& counts) {
   clearDiffuseSums(sources);
   if (counts.nDiffuse < 1) return;
-  try {
-    sources.DIFFU.resize(1, counts.nDiffuse);
-  } catch (const std::bad_alloc&) {
-    stopAllocation(kSourceRecordsAllocationStop);
-  }
+  allocateOrStop(kSourceRecordsAllocationStop, [&] { sources.DIFFU.resize(1, counts.nDiffuse); });
   for (long i = 1; i <= counts.nDiffuse; ++i) {
     DiffuseSource& d = sources.DIFFU(i);
     d.name = t.DIFFNAME(i);
@@ -128,7 +113,7 @@ void NONPOINTIN_(const SourceInputTables& t, SourceData& sources, const InputCou
     d.xDown = t.XDDN(i);
     d.flow = sourceFlow(t.QDIFA(i), t.QDIF(i));
     d.temperature = t.TEDIF(i);
-    for (int k = 1; k <= kSourceConstituents; ++k) d.C[k] = t.CDIF(i, k);
+    for (int k = 1; k <= kSourceConstituents; ++k) d.C[rowIndex(k)] = t.CDIF(i, k);
     if (d.C[kAlkalinity] == 0.0) d.C[kAlkalinity] = kDefaultAlkalinity;
     d.pH = t.PHIND(i) != 0.0 ? t.PHIND(i) : kNeutralPh;
     d.C[kTotalInorganicC] = CT(d.pH, d.C[kAlkalinity], d.temperature, d.C[kConductivity]);
@@ -139,12 +124,13 @@ void ALLOCATEPOINTFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO,
                        SourceData& sources, const InputCounts& counts) {
   for (long i = 1; i <= counts.nPoint; ++i) {
     PointSource& p = sources.POINT(i);
-    const Tributary& branch = branchOf(TRIB, p.branch, counts, kPointSourceItem, i);
+    const auto number = static_cast<int16>(i);  // i <= nPoint
+    const Tributary& branch = branchOf(TRIB, p.branch, counts, kPointSourceItem, number);
     const int16 f = branch.first;
     const int16 l = branch.last;
     // Written so that a location that is not a number fails.
     if (!(ELM(l).xDown <= p.x && p.x <= ELM(f).xUp))
-      stopSource(kPointSourceItem, i, kPointOutOfRangeItem, kPointOutOfRangeStop);
+      stopSource(kPointSourceItem, number, kPointOutOfRangeItem, kPointOutOfRangeStop);
     // The down links step over the elements of the branch's own tributaries. A source on the
     // boundary of two elements goes to the lower one; one at the branch's lower end to l.
     int16 e = f;
@@ -163,14 +149,16 @@ void ALLOCATEDIFFFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, 
   clearDiffuseSums(sources);
   for (long i = 1; i <= counts.nDiffuse; ++i) {
     const DiffuseSource& d = sources.DIFFU(i);
-    const Tributary& branch = branchOf(TRIB, d.branch, counts, kDiffuseSourceItem, i);
-    // The flow is spread per km of the source, walking down from its upstream end.
-    if (!(d.xUp > d.xDown)) stopSource(kDiffuseSourceItem, i, kDiffuseReversedItem);
-    const double q = d.flow / (d.xUp - d.xDown);  // m3/s per km
+    const auto number = static_cast<int16>(i);  // i <= nDiffuse
+    const Tributary& branch = branchOf(TRIB, d.branch, counts, kDiffuseSourceItem, number);
     const int16 f = branch.first;
     const int16 l = branch.last;
+    // Written so that a location that is not a number fails.
     if (!(d.xUp <= ELM(f).xUp && d.xDown >= ELM(l).xDown))
-      stopSource(kDiffuseSourceItem, i, kDiffuseOutOfRangeItem, kDiffuseOutOfRangeStop);
+      stopSource(kDiffuseSourceItem, number, kDiffuseOutOfRangeItem, kDiffuseOutOfRangeStop);
+    // The flow is spread per km of the source, walking down from its upstream end.
+    if (!(d.xUp > d.xDown)) stopSource(kDiffuseSourceItem, number, kDiffuseReversedItem);
+    const double q = d.flow / (d.xUp - d.xDown);  // m3/s per km
     int16 e = f;
     while (e <= l && !(d.xUp > ELM(e).xDown)) e = TOPO(e).down;
     double u = d.xUp;
@@ -181,7 +169,7 @@ void ALLOCATEDIFFFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, 
         const double Q = length * q;
         ELM(e).inflow += Q;
         sources.DIFFHEAT(e) += Q * d.temperature;
-        for (int k = 1; k <= kTotalInorganicC; ++k) sources.DIFFLOAD(k, e) += Q * d.C[k];
+        for (int k = 1; k <= kTotalInorganicC; ++k) sources.DIFFLOAD(k, e) += Q * d.C[rowIndex(k)];
       } else {
         ELM(e).abstraction -= length * q;
       }
@@ -208,8 +196,8 @@ void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, cons
     if (T < 0.0) T = 0.0;
     std::array<double, kTotalInorganicC + 1> c{};
     for (int k = 1; k <= kSourceConstituents; ++k) {
-      c[k] = SINDAY(t, p.CMEAN[k], p.CAMP[k], p.CMAXTIME[k]);
-      if (c[k] < 0.0) c[k] = 0.0;
+      c[rowIndex(k)] = SINDAY(t, p.CMEAN[rowIndex(k)], p.CAMP[rowIndex(k)], p.CMAXTIME[rowIndex(k)]);
+      if (c[rowIndex(k)] < 0.0) c[rowIndex(k)] = 0.0;
     }
     if (c[kAlkalinity] == 0.0) c[kAlkalinity] = kDefaultAlkalinity;
     double pH = SINDAY(t, p.phMean, p.phAmplitude, p.phMaxTime);
@@ -219,7 +207,7 @@ void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, cons
     c[kTotalInorganicC] = CT(pH, c[kAlkalinity], T, c[kConductivity]);
     const int16 e = p.element;
     sources.SUMHEAT(e) += p.flow * T;
-    for (int k = 1; k <= kTotalInorganicC; ++k) sources.SUMLOADS(k, e) += p.flow * c[k];
+    for (int k = 1; k <= kTotalInorganicC; ++k) sources.SUMLOADS(k, e) += p.flow * c[rowIndex(k)];
   }
 
   for (int16 e = 1; e <= counts.nElem; ++e) {
@@ -232,11 +220,11 @@ void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, cons
     QualityRecord& load = sources.LOAD(i);
     if (elm.inflow > 0.0) {
       load.temperature = sources.SUMHEAT(i) / elm.inflow;
-      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[k] = sources.SUMLOADS(k, i) / elm.inflow;
+      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[rowIndex(k)] = sources.SUMLOADS(k, i) / elm.inflow;
     } else {
       elm.inflow = 0.0;
       load.temperature = 0.0;
-      for (int k = 1; k <= kConstituents; ++k) load.C[k] = 0.0;
+      for (int k = 1; k <= kConstituents; ++k) load.C[rowIndex(k)] = 0.0;
     }
   }
 }

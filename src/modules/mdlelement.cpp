@@ -1,19 +1,12 @@
 #include "modules/mdlelement.hpp"
 
-#include <new>
-#include <string>
 
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 
 void ELEMENT_(const InputCounts& counts, Array1<ReachRecord>& RCH, Array1<ElementRecord>& ELM) {
-  try {
-    ELM.resize(1, counts.nElem + 1L, ElementRecord{});
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kElementAllocationStop));
-  }
+  allocateOrStop(kElementAllocationStop, [&] { ELM.resize(1, counts.nElem + 1L, ElementRecord{}); });
 
   long first = 1;  // first element of the current reach
   for (long r = 1; r <= counts.nReach; ++r) {

@@ -1,6 +1,8 @@
 // CLASS_ELEMENT: the computational element record and the element table ELM.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "input_counts.hpp"
@@ -9,6 +11,27 @@
 #include "runtime/fixed_text.hpp"
 
 namespace varnok {
+
+// The formula that gave an element its hydraulic reaeration, as the hydraulics summary labels it.
+enum class ReaerationLabel {
+  Internal,         // "Internal": not yet computed (and the outlet element)
+  Specified,        // "Specified": the reach's prescribed rate
+  OConnorDobbins,   // "O'Conn"
+  Churchill,        // "Church"
+  OwensGibbs,       // "Owens"
+  TsivoglouNeal,    // "Tsivoglou"
+  ThackstonDawson,  // "Thack-Dawson"
+  PoolRiffle,       // "Pool-riffle"
+  ChannelControl,   // "Channel-control"
+  UserSpecified     // "User"
+};
+// The label texts, in the order of the enum.
+inline constexpr std::array<std::string_view, 10> kReaerationLabelTexts = {
+    "Internal", "Specified", "O'Conn", "Church", "Owens", "Tsivoglou", "Thack-Dawson", "Pool-riffle",
+    "Channel-control", "User"};
+constexpr std::string_view reaerationLabelText(ReaerationLabel label) {
+  return kReaerationLabelTexts[static_cast<std::size_t>(label)];
+}
 
 struct ElementRecord {
   ReachRecord* reach = nullptr;  // owning reach (RCH); for a headwater its HWRCH record
@@ -40,7 +63,7 @@ struct ElementRecord {
   double totalReaerationRate = 0.0; // 1/d at 20 C, wind included
   double inflow = 0.0;              // m3/s, point and diffuse source inflows
   double abstraction = 0.0;         // m3/s, positive
-  Text30 reaerationLabel{"Internal"};  // label of the reaeration formula used
+  ReaerationLabel reaerationLabel = ReaerationLabel::Internal;  // formula of reaerationRate
 };
 
 // Stop text when the element table cannot be allocated.

@@ -1,6 +1,5 @@
 #include "modules/mdlelmtopology.hpp"
 
-#include <new>
 #include <string>
 
 #include "runtime/diagnostics.hpp"
@@ -8,10 +7,6 @@
 
 namespace varnok {
 namespace {
-
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
 
 // A stop of the branch walk: the message, then the element number the walk stands at.
 [[noreturn]] void stopAtElement(std::string_view log, int16 element, std::string_view text) {
@@ -22,16 +17,14 @@ namespace {
 
 void TOPO_(Array1<TopoNode>& TOPO, Array1<Tributary>& TRIB, const Array1<ReachRecord>& HWRCH,
            const Array1<ReachRecord>& RCH, const InputCounts& counts) {
-  try {
+  allocateOrStop(kTopoAllocationStop, [&] {
     TOPO.resize(1, counts.nElem);
     TRIB.resize(1, counts.nHw);
-  } catch (const std::bad_alloc&) {
-    stop(kInsufficientMemory, kTopoAllocationStop);
-  }
+  });
   for (long j = 1; j <= counts.nHw; ++j) {
     const int16 reachId = HWRCH(j).reachId;
     // Above nReach there is no reach to feed: the sum below would run past the reaches read.
-    if (reachId < 1 || reachId > counts.nReach) stop(kIllegalHeadwaterReachLog, kIllegalHeadwaterReachStop);
+    if (reachId < 1 || reachId > counts.nReach) fatalStop(kIllegalHeadwaterReachLog, kIllegalHeadwaterReachStop);
     int first = 1;
     for (int16 r = 1; r < reachId; ++r) first += RCH(r).nElements;
     TRIB(j).first = static_cast<int16>(first);
@@ -45,7 +38,7 @@ void BUILDTOPOUPSTREAM(Array1<TopoNode>& TOPO, Array1<Tributary>& TRIB, const Ar
   int16 e = elementCursor;
   // Branch b is the one fed by headwater b only when the headwaters come in the order in which
   // the walk meets the tops of their branches.
-  if (TRIB(b).first != e) stop(kHeadwaterOrderLog, kHeadwaterOrderStop);
+  if (TRIB(b).first != e) fatalStop(kHeadwaterOrderLog, kHeadwaterOrderStop);
   int16 prev = 0;
   int16 n = 0;
   while (true) {
@@ -58,7 +51,7 @@ void BUILDTOPOUPSTREAM(Array1<TopoNode>& TOPO, Array1<Tributary>& TRIB, const Ar
     if (e >= counts.nElem) break;
     if (ELM(e).xDown == 0.0) {
       // A mainstem ending early would leave the elements after it outside every branch.
-      if (b == 1) stop(kMainstemEndLog, kMainstemEndStop);
+      if (b == 1) fatalStop(kMainstemEndLog, kMainstemEndStop);
       break;
     }
     prev = e;
@@ -90,7 +83,7 @@ void BUILDELEMENTTOPOLOGY(Array1<TopoNode>& TOPO, Array1<Tributary>& TRIB, const
   int16 branchCounter = 1;
   BUILDTOPOUPSTREAM(TOPO, TRIB, ELM, elementCursor, branchCounter, counts);
   // Every headwater must have begun a branch of its own.
-  if (branchCounter != counts.nHw) stop(kHeadwaterOrderLog, kHeadwaterOrderStop);
+  if (branchCounter != counts.nHw) fatalStop(kHeadwaterOrderLog, kHeadwaterOrderStop);
   BUILDTOPODOWNSTREAM(TOPO, counts);
   for (int16 i = 1; i <= counts.nElem; ++i) {
     TopoNode& node = TOPO(i);

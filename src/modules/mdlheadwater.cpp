@@ -1,34 +1,20 @@
 #include "modules/mdlheadwater.hpp"
 
-#include <new>
-#include <string>
 
-#include "phsolve.hpp"
 #include "runtime/diagnostics.hpp"
 #include "runtime/fixed_text.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
-namespace {
-
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
-
-}  // namespace
-
 void ALLOCATEHEADWATERDATA(HourlyBoundary& boundary) { allocateHours(boundary, kHeadwaterHoursAllocationStop); }
 
 void HEADWATER_(FreeFormatReader& reader, const InputCounts& counts, Array1<ElementRecord>& HW,
                 Array1<ReachRecord>& HWRCH, Array1<HourlyBoundary>& HWB, const Array1<ReachRecord>& RCH) {
   RoutineScope scope(reader.trace(), "HEADWATER_");
-  try {
+  allocateOrStop(kHeadwaterAllocationStop, [&] {
     HWRCH.resize(1, counts.nHw, ReachRecord{});
     HW.resize(1, counts.nHw, ElementRecord{});
     HWB.resize(1, counts.nHw, HourlyBoundary{});
-  } catch (const std::bad_alloc&) {
-    stop(kInsufficientMemory, kHeadwaterAllocationStop);
-  }
+  });
 
   for (long j = 1; j <= counts.nHw; ++j) {
     ReachRecord& path = HWRCH(j);
@@ -57,15 +43,11 @@ void HEADWATER_(FreeFormatReader& reader, const InputCounts& counts, Array1<Elem
     headwater.elevation = elevation;
 
     // A reach that was never read (the spare record nReach+1 among them) has no location.
-    if (!(fed.xUp > 0.0)) stop(kHeadwaterReachUnsetLog, kHeadwaterReachUnsetStop);
+    if (!(fed.xUp > 0.0)) fatalStop(kHeadwaterReachUnsetLog, kHeadwaterReachUnsetStop);
     // The headwater sits at the top of the reach it feeds.
     headwater.xMid = fed.xUp;
 
-    const bool hasHeight = path.weirHeight > 0.0;
-    const bool hasWidth = path.weirWidth > 0.0;
-    if (hasHeight != hasWidth) stop(kHeadwaterWeirIncomplete, kHeadwaterWeirIncomplete);
-    if (hasHeight && hasWidth && !(path.weirUpstreamWidth > 0.0))
-      stop(kHeadwaterWeirWidthMissing, kHeadwaterWeirWidthMissing);
+    checkWeir(path, kHeadwaterWeirIncomplete, kHeadwaterWeirWidthMissing);
 
     headwater.reach = &path;
   }
@@ -74,14 +56,10 @@ void HEADWATER_(FreeFormatReader& reader, const InputCounts& counts, Array1<Elem
 void INSTANTEOUSHEADWATER(const InputCounts& counts, const Array1<HourlyBoundary>& HWB, double t,
                           Array1<double>& TEHW, Array2<double>& CHW, Array1<double>& PHHW) {
   for (long j = 1; j <= counts.nHw; ++j) {
-    const HourlyBoundary& boundary = HWB(j);
-    const HourlyPosition at = hourlyPosition(t, boundary.nHours);
-    const QualityRecord& now = boundary.HR(at.hour);
-    const QualityRecord& next = boundary.HR(at.nextHour);
-    TEHW(j) = interpolateHourly(at, now.temperature, next.temperature);
-    for (int k = 1; k <= kAlkalinity; ++k) CHW(k, j) = interpolateHourly(at, now.c(k), next.c(k));
-    PHHW(j) = interpolateHourly(at, now.pH, next.pH);
-    CHW(kTotalInorganicC, j) = CT(PHHW(j), CHW(kAlkalinity, j), TEHW(j), CHW(kConductivity, j));
+    const QualityRecord q = qualityAtTime(HWB(j), t);
+    TEHW(j) = q.temperature;
+    for (int k = 1; k <= kTotalInorganicC; ++k) CHW(k, j) = q.c(k);
+    PHHW(j) = q.pH;
   }
 }
 

@@ -3,20 +3,18 @@
 #include <cmath>
 #include <string>
 
+#include "model_constants.hpp"
 #include "runtime/diagnostics.hpp"
 #include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kGravity = 9.81;  // m/s2
 // A bed step or weir lower than 1 cm is not a drop (m).
 constexpr double kDropThreshold = singlePrecision(0.01f);
 // Convergence of the Manning depth: relative change in per cent.
 constexpr double kDepthTolerancePercent = singlePrecision(0.001f);
-
-[[noreturn]] void stop(std::string_view text) { throw FatalStop(freeFormatLine({text}), std::string(text)); }
 
 struct Geometry {
   double depth, area, velocity, topWidth, wettedPerimeter;
@@ -53,7 +51,7 @@ double channelDispersion(double U, double B0, double H, double S) {
 
 struct Reaeration {
   double rate;        // 1/d at 20 C
-  const char* label;  // formula label of the hydraulics summary
+  ReaerationLabel label;
 };
 
 // Hydraulic quantities of one element that the reaeration formulas read.
@@ -61,17 +59,17 @@ struct ReaerationInputs {
   double U, H, Q, Ac, B, Rh, S;
 };
 
-bool needsSlope(const Text30& model) {
-  return model.equalsOption("Tsivoglou-Neal") || model.equalsOption("Thackston-Dawson") ||
-         model.equalsOption("USGS(pool-riffle)") || model.equalsOption("USGS(channel-control)");
+bool needsSlope(ReaerationFormula model) {
+  return model == ReaerationFormula::TsivoglouNeal || model == ReaerationFormula::ThackstonDawson ||
+         model == ReaerationFormula::UsgsPoolRiffle || model == ReaerationFormula::UsgsChannelControl;
 }
 
 Reaeration owensGibbs(double U, double H, double c, double uExp, double hExp) {
-  return {c * std::pow(U, uExp) / std::pow(H, hExp), "Owens"};
+  return {c * std::pow(U, uExp) / std::pow(H, hExp), ReaerationLabel::OwensGibbs};
 }
-Reaeration churchill(double U, double H) { return {5.026 * U / std::pow(H, 1.67), "Church"}; }
+Reaeration churchill(double U, double H) { return {5.026 * U / std::pow(H, 1.67), ReaerationLabel::Churchill}; }
 Reaeration oConnorDobbins(double U, double H, double c) {
-  return {c * std::pow(U, 0.5) / std::pow(H, 1.5), "O'Conn"};
+  return {c * std::pow(U, 0.5) / std::pow(H, 1.5), ReaerationLabel::OConnorDobbins};
 }
 
 // The built-in choice between the three classic formulas by depth and velocity.
@@ -82,36 +80,35 @@ Reaeration internalReaeration(double U, double H) {
   return oConnorDobbins(U, H, singlePrecision(3.93f));
 }
 
-Reaeration reaerationFormula(const Text30& model, const ReaerationInputs& in, double coeff, double velocityExponent,
+Reaeration reaerationRate(ReaerationFormula model, const ReaerationInputs& in, double coeff, double velocityExponent,
                              double depthExponent) {
   const double U = in.U, H = in.H, Q = in.Q, S = in.S;
   // The 0.556 m3/s that separates the low- and high-flow USGS fits.
   const bool highFlow = Q >= singlePrecision(0.556f);
-  if (model.equalsOption("O'Connor-Dobbins")) return oConnorDobbins(U, H, 3.93);
-  if (model.equalsOption("Churchill")) return churchill(U, H);
-  if (model.equalsOption("Owens-Gibbs")) return owensGibbs(U, H, 5.32, 0.67, 1.85);
-  if (model.equalsOption("Tsivoglou-Neal")) {
+  if (model == ReaerationFormula::OConnorDobbins) return oConnorDobbins(U, H, 3.93);
+  if (model == ReaerationFormula::Churchill) return churchill(U, H);
+  if (model == ReaerationFormula::OwensGibbs) return owensGibbs(U, H, 5.32, 0.67, 1.85);
+  if (model == ReaerationFormula::TsivoglouNeal) {
     // Escape coefficient per foot of drop (3.281 ft/m): 0.11 below 15 cfs, 0.054 above.
     const double c = Q < 0.4246905211535287 ? 0.11 : 0.054;
-    return {c * kSecondsPerDay * S * U * 3.281, "Tsivoglou"};
+    return {c * kSecondsPerDay * S * U * 3.281, ReaerationLabel::TsivoglouNeal};
   }
-  if (model.equalsOption("Thackston-Dawson")) {
+  if (model == ReaerationFormula::ThackstonDawson) {
     const double shearVelocity = std::sqrt(kGravity * in.Rh * S);
     const double froude = U / std::sqrt(kGravity * in.Ac / in.B);
-    return {2.16 * (1.0 + 9.0 * std::pow(froude, 0.25)) * shearVelocity / H, "Thack-Dawson"};
+    return {2.16 * (1.0 + 9.0 * std::pow(froude, 0.25)) * shearVelocity / H, ReaerationLabel::ThackstonDawson};
   }
-  if (model.equalsOption("USGS(pool-riffle)")) {
-    if (highFlow) return {596.0 * std::pow(U * S, 0.528) * std::pow(Q, -0.136), "Pool-riffle"};
-    return {517.0 * std::pow(U * S, 0.524) * std::pow(Q, -0.242), "Pool-riffle"};
+  if (model == ReaerationFormula::UsgsPoolRiffle) {
+    if (highFlow) return {596.0 * std::pow(U * S, 0.528) * std::pow(Q, -0.136), ReaerationLabel::PoolRiffle};
+    return {517.0 * std::pow(U * S, 0.524) * std::pow(Q, -0.242), ReaerationLabel::PoolRiffle};
   }
-  if (model.equalsOption("USGS(channel-control)")) {
+  if (model == ReaerationFormula::UsgsChannelControl) {
     if (highFlow)
-      return {142.0 * std::pow(U * S, 0.333) * std::pow(H, -0.66) * std::pow(in.B, -0.243), "Channel-control"};
-    return {88.0 * std::pow(U * S, 0.313) * std::pow(H, -0.353), "Channel-control"};
+      return {142.0 * std::pow(U * S, 0.333) * std::pow(H, -0.66) * std::pow(in.B, -0.243), ReaerationLabel::ChannelControl};
+    return {88.0 * std::pow(U * S, 0.313) * std::pow(H, -0.353), ReaerationLabel::ChannelControl};
   }
-  if (model.equalsOption("User specified"))
-    return {coeff * std::pow(U, velocityExponent) / std::pow(H, depthExponent), "User"};
-  // Every other text has already been turned into "Internal" by the rate input.
+  if (model == ReaerationFormula::UserSpecified)
+    return {coeff * std::pow(U, velocityExponent) / std::pow(H, depthExponent), ReaerationLabel::UserSpecified};
   return internalReaeration(U, H);
 }
 
@@ -126,7 +123,7 @@ double DEPTHMANNING(double Q, double n, double B0, double ss1, double ss2, doubl
   int passes = 0;
   // The comparison is written so that a change that is not a number ends the loop.
   do {
-    if (++passes > kManningPasses) stop(kManningNoConvergence);
+    if (++passes > kManningPasses) fatalStop(kManningNoConvergence);
     Hold = H;
     const double P = B0 + Hold * sides;
     H = a * std::pow(P, 0.4) / (B0 + 0.5 * (ss1 + ss2) * Hold) / b;
@@ -141,14 +138,14 @@ void CALCHYDRAULICS(int16 n, Array1<ElementRecord>& items) {
     const double Q = e.flow;
     Geometry g;
     if (R.weirHeight > 0.0 && R.weirWidth > 0.0) {
-      if (!(R.bottomWidth > 0.0)) stop(kWeirNeedsWidth);
+      if (!(R.bottomWidth > 0.0)) fatalStop(kWeirNeedsWidth);
       g = weirGeometry(Q, R);
     } else if (R.velocityCoeff > 0.0 && R.depthCoeff > 0.0) {
       g = ratingCurveGeometry(Q, R);
     } else {
       if (!(R.manningN > 0.0 && R.bottomWidth > 0.0 && R.sideSlope1 >= 0.0 && R.sideSlope2 >= 0.0 &&
             R.channelSlope > 0.0))
-        stop(kInsufficientHydraulicInputs);
+        fatalStop(kInsufficientHydraulicInputs);
       g = manningGeometry(Q, R);
     }
     e.depth = g.depth;
@@ -194,7 +191,7 @@ void CALCDISPERSIONCOEFF(int16 n, Array1<ElementRecord>& items, const Array1<Top
   }
 }
 
-void CALCREAERATIONCOEFF(const InputCounts& counts, Array1<ElementRecord>& ELM, const Text30& model, double coeff,
+void CALCREAERATIONCOEFF(const InputCounts& counts, Array1<ElementRecord>& ELM, ReaerationFormula model, double coeff,
                          double velocityExponent, double depthExponent) {
   const bool slopeModel = needsSlope(model);
   for (int16 i = 1; i <= counts.nElem; ++i) {
@@ -202,22 +199,22 @@ void CALCREAERATIONCOEFF(const InputCounts& counts, Array1<ElementRecord>& ELM, 
     const ReachRecord& R = *e.reach;
     if (R.prescribedReaeration >= 0.0) {
       e.reaerationRate = R.prescribedReaeration;
-      e.reaerationLabel = Text30("Specified");
+      e.reaerationLabel = ReaerationLabel::Specified;
       continue;
     }
     if (slopeModel && R.channelSlope == 0.0)
-      throw FatalStop(freeFormatLine({"*", model.trimmed(), kSlopeModelLogTail}), std::string(kSlopeModelStop));
+      throw FatalStop(freeFormatLine({"*", reaerationFormulaName(model), kSlopeModelLogTail}), std::string(kSlopeModelStop));
     const ReaerationInputs in{e.velocity, e.depth, e.flow, e.crossSectionArea, e.topWidth, e.hydraulicRadius,
                               R.channelSlope};
-    const Reaeration ka = reaerationFormula(model, in, coeff, velocityExponent, depthExponent);
+    const Reaeration ka = reaerationRate(model, in, coeff, velocityExponent, depthExponent);
     e.reaerationRate = ka.rate;
-    e.reaerationLabel = Text30(ka.label);
+    e.reaerationLabel = ka.label;
   }
 }
 
 void CALCHYDRULICS_DISPERSION_REARATION(const InputCounts& counts, Array1<ElementRecord>& ELM,
                                         Array1<ElementRecord>& HW, const Array1<TopoNode>& TOPO,
-                                        const Array1<Tributary>& TRIB, const Text30& reaerationModel,
+                                        const Array1<Tributary>& TRIB, ReaerationFormula reaerationModel,
                                         double userReaerationCoeff, double userReaerationVelocityExp,
                                         double userReaerationDepthExp) {
   const int16 nElem = counts.nElem, nHw = counts.nHw;

@@ -9,6 +9,7 @@
 #include "input_counts.hpp"
 #include "modules/mdlelement.hpp"
 #include "modules/mdlelmtopology.hpp"
+#include "modules/mdlrates.hpp"
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
 #include "runtime/fixed_text.hpp"
@@ -37,7 +38,7 @@ inline constexpr std::string_view kSlopeModelStop = "kai requires a non-zero cha
 // run's reaeration model and the coefficient and exponents of its "User specified" formula.
 void CALCHYDRULICS_DISPERSION_REARATION(const InputCounts& counts, Array1<ElementRecord>& ELM,
                                         Array1<ElementRecord>& HW, const Array1<TopoNode>& TOPO,
-                                        const Array1<Tributary>& TRIB, const Text30& reaerationModel,
+                                        const Array1<Tributary>& TRIB, ReaerationFormula reaerationModel,
                                         double userReaerationCoeff, double userReaerationVelocityExp,
                                         double userReaerationDepthExp);
 
@@ -60,7 +61,7 @@ void CALCDISPERSIONCOEFF(int16 n, Array1<ElementRecord>& items, const Array1<Top
 
 // Hydraulic reaeration rate at 20 C (1/d) and formula label of elements 1..nElem: the reach's
 // prescribed rate, or the formula named by `model`.
-void CALCREAERATIONCOEFF(const InputCounts& counts, Array1<ElementRecord>& ELM, const Text30& model, double coeff,
+void CALCREAERATIONCOEFF(const InputCounts& counts, Array1<ElementRecord>& ELM, ReaerationFormula model, double coeff,
                          double velocityExponent, double depthExponent);
 
 }  // namespace varnok

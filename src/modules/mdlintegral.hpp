@@ -56,8 +56,8 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
 
 // ---------------------------------------------------------------------------------------------
 // Sediment diagenesis: steady two-layer bed model under one element. Concentrations mg/L,
-// fluxes g/(m2 d), positive from sediment to water. Writes "SOD iterations exceeded!" to the
-// console at every pass from the 500th that has not converged.
+// fluxes g/(m2 d), positive from sediment to water. A demand that has not met its 0.1 % test by
+// the 500th pass writes "SOD iterations exceeded!" to the console once and is kept as it is.
 void SEDCALCNUMNEW(double JPOC, double JPON, double JPOP, double O20, double H, double T, double& SOD,
                    double& JNH4, double& JNO3, double& JCH4, double& JPO4, double NH40, double NO30, double PO40,
                    double CH40, double& CSOD, std::ostream& console);

@@ -13,13 +13,10 @@ namespace varnok {
 
 namespace {
 
-// The two option choices of the kinetics, each decided in one place.
 inline bool zeroOrderBottomAlgaeGrowth(const RateParams& rates) {
-  return rates.botAlgGrowthModel.equalsOption(kZeroOrderGrowth);
+  return rates.botAlgGrowthModel == BottomAlgaeGrowth::ZeroOrder;
 }
-inline bool sedimentDiagenesisOn(const LightHeatParams& lightHeat) {
-  return lightHeat.sedimentSimulation.equalsOption("Yes");
-}
+inline bool sedimentDiagenesisOn(const LightHeatParams& lightHeat) { return lightHeat.sedimentSimulation; }
 
 constexpr double kEuler = 2.718281828459045;             // e, peak of the Steele light curve
 constexpr double kFastCbodHalfSaturation = 0.1;          // mg O2/L, fast CBOD feeding denitrification
@@ -34,16 +31,16 @@ double smaller(double a, double b) { return (a < b || std::isnan(a)) ? a : b; }
 double min3(double a, double b, double c) { return smaller(smaller(a, b), c); }
 
 // Depth-averaged light limitation of phytoplankton growth; attenuation = exp(-ke H).
-double phytoplanktonLightLimitation(int16 model, double I0, double KL, double ke, double H, double attenuation) {
+double phytoplanktonLightLimitation(LightModel model, double I0, double KL, double ke, double H, double attenuation) {
   if (KL == 0.0) return 1.0;
   const double keH = ke * H;
   switch (model) {
-    case kLightSmith: {
+    case LightModel::Smith: {
       const double t = I0 / KL;
       const double u = t * attenuation;
       return std::log((t + std::sqrt(1.0 + t * t)) / (u + std::sqrt(1.0 + u * u))) / keH;
     }
-    case kLightSteele: {
+    case LightModel::Steele: {
       const double t = I0 / KL;
       return kEuler * (std::exp(-t * attenuation) - std::exp(-t)) / keH;
     }
@@ -53,13 +50,13 @@ double phytoplanktonLightLimitation(int16 model, double I0, double KL, double ke
 }
 
 // Light limitation of bottom-algae growth from the radiation Ib reaching the bottom.
-double bottomAlgaeLightLimitation(int16 model, double Ib, double KL) {
+double bottomAlgaeLightLimitation(LightModel model, double Ib, double KL) {
   switch (model) {
-    case kLightSmith: {
+    case LightModel::Smith: {
       const double sumOfSquares = Ib * Ib + KL * KL;
       return sumOfSquares == 0.0 ? 1.0 : Ib / std::sqrt(sumOfSquares);
     }
-    case kLightSteele:
+    case LightModel::Steele:
       return KL > 0.0 ? (Ib / KL) * std::exp(1.0 - Ib / KL) : 1.0;
     default:
       return KL + Ib > 0.0 ? Ib / (KL + Ib) : 1.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model_constants.hpp"
 #include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
@@ -16,7 +17,6 @@ constexpr double kDefaultCpSediment = singlePrecision(0.4f);
 // Exponent of the non-linear self-shading of phytoplankton.
 constexpr double kTwoThirds = singlePrecision(0.6666667f);
 
-constexpr double kKelvin = 273.15;
 // Stefan-Boltzmann constant in cal/(cm2 d K4) and the emissivity of the water surface.
 constexpr double kStefanBoltzmann = 1.17e-7;
 constexpr double kWaterEmissivity = 0.97;
@@ -28,13 +28,10 @@ constexpr double kMmHgToMillibar = 1.333224;
 // Koberg's coefficient is capped here; the test is made against the single-precision figure.
 constexpr double kKobergCapTest = singlePrecision(0.735f);
 constexpr double kKobergCap = 0.735;
-// Divisor that, with the leading 0.1313, brings the Adams wind functions (worked in miles per
-// hour, acres and degF) to cal/(cm2 d mmHg).
-constexpr double kAdamsToCal = 0.48415231481481474;
 constexpr double kSquareMetresPerAcre = 4046.8564224;
 constexpr double kMetresPerMile = 1609.344;
 // Wind speed measured at 7 m taken down to 2 m: (2/7)^0.15.
-constexpr double kWindHeightFactor = 0.8286856021693197;
+constexpr double kWind7mTo2m = 0.8286856021693197;
 
 // Saturation vapour pressure of water at T degC, mmHg.
 double vapourPressure(double T) { return 4.596 * std::exp(17.27 * T / (237.3 + T)); }
@@ -48,13 +45,15 @@ double fourthPower(double x) {
 double virtualTemperatureF(double T, double e) { return (1.8 * T + 32.0) / (1.0 - 0.378 * e / 760.0); }
 
 // Wind function of evaporation, cal/(cm2 d mmHg).
-double windFunctionValue(const Text30& model, double Tw, double Tair, double es, double ea, double wind,
+double windFunctionValue(WindFunction model, double Tw, double Tair, double es, double ea, double wind,
                          double area) {
-  if (model.equalsOption20("Brady-Graves-Geyer")) return 19.0 + 0.95 * (wind * wind);
-  const bool adams1 = model.equalsOption20("Adams 1");
-  if (!adams1 && !model.equalsOption20("Adams 2")) return 0.0;
+  if (model == WindFunction::BradyGravesGeyer) return 19.0 + 0.95 * (wind * wind);
+  // The Adams functions are worked in miles per hour, acres and degF; with the leading 0.1313
+  // they give W/m2 per mmHg, brought to cal/(cm2 d mmHg).
+  const bool adams1 = model == WindFunction::Adams1;
+  if (!adams1 && model != WindFunction::Adams2) return 0.0;
 
-  const double windMph = wind * 3600.0 / kMetresPerMile * kWindHeightFactor;
+  const double windMph = wind * 3600.0 / kMetresPerMile * kWind7mTo2m;
   const double acres = area / kSquareMetresPerAcre;
   // Free convection only while the air over the surface is lighter than the air above it.
   double dTv = virtualTemperatureF(Tw, es) - virtualTemperatureF(Tair, ea);
@@ -62,47 +61,58 @@ double windFunctionValue(const Text30& model, double Tw, double Tair, double es,
   const double convection = 22.4 * std::cbrt(dTv);
   const double forced = adams1 ? 24.2 * std::pow(acres, -0.05) * windMph : 17.0 * windMph;
   const double sum = adams1 ? convection * convection + forced * forced : forced * forced + convection * convection;
-  return 0.1313 * std::sqrt(sum) / kAdamsToCal;
+  return 0.1313 * std::sqrt(sum) / kWattsPerCalorieFlux;
 }
 
 // Atmospheric emissivity from the air's vapour pressure ea (mmHg).
-double atmosphericEmissivity(const Text30& model, double Tair, double ea, double cloud) {
-  if (model.equalsOption20("Brunt")) return 0.6 + 0.031 * std::sqrt(ea);
-  if (model.equalsOption20("Koberg")) {
-    double a = AA(Tair, 1.0 - 0.65 * (cloud * cloud));
+double atmosphericEmissivity(LongwaveModel model, double Tair, double ea, double cloud) {
+  if (model == LongwaveModel::Brunt) return 0.6 + 0.031 * std::sqrt(ea);
+  if (model == LongwaveModel::Koberg) {
+    double a = AA(Tair, 1.0 - kCloudFactor * (cloud * cloud));
     if (a > kKobergCapTest) a = kKobergCap;
     return a + 0.0263 * std::sqrt(kMmHgToMillibar * ea);
   }
-  if (model.equalsOption20("Brutsaert"))
+  if (model == LongwaveModel::Brutsaert)
     return 1.24 * std::pow(kMmHgToMillibar * ea / (Tair + kKelvin), 1.0 / 7.0);
   return 0.0;
 }
 
+LongwaveModel longwaveModelOf(const Text30& text) {
+  if (text.equalsOption20("Brunt")) return LongwaveModel::Brunt;
+  if (text.equalsOption20("Koberg")) return LongwaveModel::Koberg;
+  if (text.equalsOption20("Brutsaert")) return LongwaveModel::Brutsaert;
+  return LongwaveModel::Unknown;
+}
+
+WindFunction windFunctionOf(const Text30& text) {
+  if (text.equalsOption20("Brady-Graves-Geyer")) return WindFunction::BradyGravesGeyer;
+  if (text.equalsOption20("Adams 1")) return WindFunction::Adams1;
+  if (text.equalsOption20("Adams 2")) return WindFunction::Adams2;
+  return WindFunction::Unknown;
+}
+
 }  // namespace
 
-LightHeatParams LIGHT_(double parFraction, double keBackground, double keLinearChl, double keNonlinearChl,
-                       double keISS, double keDetritus, const Text30& longwaveModel, const Text30& windFunction,
-                       double rhoWater, double rhoSediment, double cpWater, double cpSediment,
-                       double diffusivityCm2PerS, double thicknessCm, const Text30& sedimentOption,
-                       std::ostream& console) {
+LightHeatParams LIGHT_(const LightHeatInputs& in, std::ostream& console) {
   LightHeatParams p;
-  p.parFraction = parFraction;
-  p.keBackground = keBackground;
-  p.keLinearChl = keLinearChl;
-  p.keNonlinearChl = keNonlinearChl;
-  p.keISS = keISS;
-  p.keDetritus = keDetritus;
-  p.longwaveModel = longwaveModel;
-  p.windFunction = windFunction;
+  p.parFraction = in.parFraction;
+  p.keBackground = in.keBackground;
+  p.keLinearChl = in.keLinearChl;
+  p.keNonlinearChl = in.keNonlinearChl;
+  p.keISS = in.keISS;
+  p.keDetritus = in.keDetritus;
+  p.longwaveModel = longwaveModelOf(in.longwaveModel);
+  p.longwaveCloudTerm = !in.longwaveModel.equalsOption("Koberg");
+  p.windFunction = windFunctionOf(in.windFunction);
 
-  if (sedimentOption.equalsOption("Yes")) {
-    console << kSedimentOptionOn << "\n";
-    p.sedimentSimulation = sedimentOption;
-  } else {
-    console << kSedimentOptionOff << "\n";
-    p.sedimentSimulation = Text30("No");
-  }
+  p.sedimentSimulation = in.sedimentSimulation.equalsOption("Yes");
+  console << (p.sedimentSimulation ? kSedimentOptionOn : kSedimentOptionOff) << "\n";
   console << freeFormatLine({}) << "\n";
+
+  const double thicknessCm = in.sedThermalThickness;
+  const double diffusivityCm2PerS = in.sedThermalDiffusivity;
+  const double rhoSediment = in.rhoSediment, rhoWater = in.rhoWater, cpSediment = in.cpSediment,
+               cpWater = in.cpWater;
 
   // A negative diffusivity is kept as given: only an unset (zero) one takes the default.
   const double thickness = thicknessCm > 0.0 ? thicknessCm : kDefaultThicknessCm;
@@ -112,7 +122,7 @@ LightHeatParams LIGHT_(double parFraction, double keBackground, double keLinearC
   p.cpSediment = cpSediment > 0.0 ? cpSediment : kDefaultCpSediment;
   p.cpWater = cpWater > 0.0 ? cpWater : 1.0;
   p.sedThermalThickness = thickness / 100.0;
-  p.sedThermalDiffusivity = diffusivity * 86400.0 / 10000.0;
+  p.sedThermalDiffusivity = diffusivity * kSecondsPerDay / 10000.0;
   return p;
 }
 
@@ -130,8 +140,7 @@ void HEATBALANCE(double& Je, double& Jc, double& Jbr, double& Jan, const LightHe
 
   const double emissivity = atmosphericEmissivity(params.longwaveModel, Tair, ea, cloud);
   Jan = kStefanBoltzmann * fourthPower(Tair + kKelvin) * emissivity * kWaterEmissivity;
-  // Koberg's coefficient already holds the cloud cover; the test for it looks at the whole name.
-  if (!params.longwaveModel.equalsOption("Koberg")) Jan = Jan * (1.0 + 0.17 * (cloud * cloud));
+  if (params.longwaveCloudTerm) Jan = Jan * (1.0 + 0.17 * (cloud * cloud));
 
   Jc = kBowen * f * (Tw - Tair);
   Jbr = kBackRadiation * fourthPower(Tw + kKelvin);

@@ -10,6 +10,13 @@
 
 namespace varnok {
 
+// Atmospheric emissivity model, chosen on the first 20 characters of its option text: "Brunt",
+// "Koberg", "Brutsaert"; any other text gives no atmospheric long-wave radiation.
+enum class LongwaveModel { Brunt, Koberg, Brutsaert, Unknown };
+// Wind function of evaporation and conduction, chosen on the first 20 characters of its option
+// text: "Brady-Graves-Geyer", "Adams 1", "Adams 2"; any other text gives neither.
+enum class WindFunction { BradyGravesGeyer, Adams1, Adams2, Unknown };
+
 struct LightHeatParams {
   double parFraction = singlePrecision(0.47f);   // photosynthetically active share of surface solar radiation
   double keBackground = singlePrecision(0.01f);  // 1/m
@@ -23,9 +30,23 @@ struct LightHeatParams {
   double cpSediment = 1.0;                       // cal/(g degC)
   double sedThermalDiffusivity = 0.03024;        // m2/d (read in cm2/s)
   double sedThermalThickness = 0.1;              // m (read in cm)
-  Text30 longwaveModel{"Brunt"};                 // atmospheric emissivity: "Brunt", "Koberg" or "Brutsaert"
-  Text30 windFunction{"Brady-Graves-Geyer"};     // evaporation wind function: also "Adams 1", "Adams 2"
-  Text30 sedimentSimulation{"Yes"};              // "Yes" runs the sediment diagenesis, "No" does not
+  LongwaveModel longwaveModel = LongwaveModel::Brunt;
+  // The cloud term of the long-wave radiation, dropped only when the whole 30-character model
+  // text is "Koberg", whose coefficient already holds the cloud cover.
+  bool longwaveCloudTerm = true;
+  WindFunction windFunction = WindFunction::BradyGravesGeyer;
+  bool sedimentSimulation = true;                // option "Yes": the sediment diagenesis runs
+};
+
+// Input records 7 to 10 as LIGHT_ takes them.
+struct LightHeatInputs {
+  double parFraction = 0.0, keBackground = 0.0, keLinearChl = 0.0, keNonlinearChl = 0.0, keISS = 0.0,
+         keDetritus = 0.0;
+  Text30 longwaveModel, windFunction;  // option texts
+  double rhoWater = 0.0, rhoSediment = 0.0, cpWater = 0.0, cpSediment = 0.0;
+  double sedThermalDiffusivity = 0.0;  // cm2/s
+  double sedThermalThickness = 0.0;    // cm
+  Text30 sedimentSimulation;           // option text, "Yes" or anything else
 };
 
 // Console lines announcing the sediment diagenesis switch.
@@ -36,11 +57,7 @@ inline constexpr std::string_view kSedimentOptionOff = " Sediment simulation opt
 // by a line holding one blank. Densities, specific heats and the sediment thickness that are
 // not positive take their defaults; the diffusivity takes its default only when it is exactly
 // zero. The thickness is stored in m, the diffusivity in m2/d.
-LightHeatParams LIGHT_(double parFraction, double keBackground, double keLinearChl, double keNonlinearChl,
-                       double keISS, double keDetritus, const Text30& longwaveModel, const Text30& windFunction,
-                       double rhoWater, double rhoSediment, double cpWater, double cpSediment,
-                       double diffusivityCm2PerS, double thicknessCm, const Text30& sedimentOption,
-                       std::ostream& console);
+LightHeatParams LIGHT_(const LightHeatInputs& in, std::ostream& console);
 
 // Light-extinction coefficient of a water, 1/m, from its detritus and inorganic suspended
 // solids (mg dry weight/L) and its phytoplankton (ug chlorophyll a/L).

@@ -1,18 +1,11 @@
 #include "modules/mdlmeteo.hpp"
 
-#include <new>
-#include <string>
 
 #include "modules/mdlBoundary.hpp"
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
-
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
 
 double interpolateColumn(const Array2<double>& table, const HourlyPosition& at, long reach) {
   return interpolateHourly(at, table(at.hour, reach), table(at.nextHour, reach));
@@ -21,15 +14,13 @@ double interpolateColumn(const Array2<double>& table, const HourlyPosition& at, 
 }  // namespace
 
 MeteoData METEODATA_(const InputCounts& counts) {
-  if (counts.nReach < 1) stop(kMeteoNoReach, kMeteoNoReach);
+  if (counts.nReach < 1) fatalStop(kMeteoNoReach, kMeteoNoReach);
   MeteoData meteo;
   const long lastHour = meteo.nHours - 1L;
-  try {
+  allocateOrStop(kMeteoAllocationStop, [&] {
     for (Array2<double>* table : {&meteo.SHADEHH, &meteo.TAHH, &meteo.TDHH, &meteo.UWHH, &meteo.CCHH})
       table->resize(0, lastHour, 1, counts.nReach, 0.0);
-  } catch (const std::bad_alloc&) {
-    stop(kInsufficientMemory, kMeteoAllocationStop);
-  }
+  });
   return meteo;
 }
 
@@ -47,7 +38,7 @@ void INSTANTEOUSMETEO(const InputCounts& counts, double t, const MeteoData& mete
     // A NaN passes; shade is not tested.
     if (reach.airTemp < kMeteoFloor || reach.dewPointTemp < kMeteoFloor || reach.windSpeed < kMeteoFloor ||
         reach.cloudCover < kMeteoFloor)
-      stop(kMeteoInterpolationBlow, kMeteoInterpolationBlow);
+      fatalStop(kMeteoInterpolationBlow, kMeteoInterpolationBlow);
     first += reach.nElements;
   }
 }

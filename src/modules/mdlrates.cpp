@@ -7,23 +7,38 @@ namespace {
 
 double positiveOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
 
-int16 oxygenCode(const Text30& text) {
-  if (text.equalsOption("Half saturation")) return kO2HalfSaturation;
-  if (text.equalsOption("2nd order")) return kO2SecondOrder;
-  return kO2Exponential;
+OxygenAttenuation oxygenCode(const Text30& text) {
+  if (text.equalsOption("Half saturation")) return OxygenAttenuation::HalfSaturation;
+  if (text.equalsOption("2nd order")) return OxygenAttenuation::SecondOrder;
+  return OxygenAttenuation::Exponential;
 }
 
-int16 lightCode(const Text30& text) {
-  if (text.equalsOption("Smith")) return kLightSmith;
-  if (text.equalsOption("Steele")) return kLightSteele;
-  return kLightHalfSaturation;
+LightModel lightCode(const Text30& text) {
+  if (text.equalsOption("Smith")) return LightModel::Smith;
+  if (text.equalsOption("Steele")) return LightModel::Steele;
+  return LightModel::HalfSaturation;
 }
 
-Text30 reaerationFormula(const Text30& text) {
-  for (std::string_view name : kReaerationFormulas)
-    if (text.equalsOption(name)) return text;
-  return Text30(kInternalReaeration);
+WindReaeration windReaerationOf(const Text30& text) {
+  if (text.equalsOption("Banks-Herrera")) return WindReaeration::BanksHerrera;
+  if (text.equalsOption("Wanninkhof")) return WindReaeration::Wanninkhof;
+  if (text.equalsOption("None")) return WindReaeration::None;
+  return WindReaeration::Unnamed;
 }
+
+// Stoichiometry of the carbonate balance. Algal growth releases 14 H+ per 106 mol of carbon
+// (1272 g C) assimilated on ammonium and takes up 18 on nitrate: equivalents per g C.
+constexpr double kAlkalinityPerCarbonOnAmmonium = 0.0110062893081761;   // 14 / 1272
+constexpr double kAlkalinityPerCarbonOnNitrate = 0.014150943396226414;  // 18 / 1272
+// Equivalents of alkalinity per ug of nutrient: one per mole of N (14e6 ug) taken up, released or
+// denitrified, two per mole of N nitrified, two per mole of P (31e6 ug).
+constexpr double kAlkalinityPerNitrogen = 1.0 / 14e6;
+constexpr double kAlkalinityPerNitrification = 1.0 / 7e6;
+constexpr double kAlkalinityPerPhosphorus = 2.0 / 31e6;
+// Denitrification oxidises 5 mol of carbon (12 g each) per 4 mol of nitrate nitrogen (56 g).
+constexpr double kCarbonMolesPerDenitrification = 5.0;
+constexpr double kGramsCarbonPerMole = 12.0;
+constexpr double kGramsNitrogenPerDenitrification = 56.0;
 
 // A reach rate and the global rate it falls back to.
 struct ReachRateLink {
@@ -58,185 +73,166 @@ inline constexpr std::array<ReachRateLink, 23> kReachRateLinks = {{
 }};
 
 // Wind speed at 10 m from the 7 m reading: (10/7)^0.15.
-constexpr double kWindHeightFactor = singlePrecision(1.0549583f);
+constexpr double kWind7mTo10m = singlePrecision(1.0549583f);
 // CO2 exchange per unit of oxygen reaeration: (32/44)^0.25.
 constexpr double kCO2PerO2Exchange = singlePrecision(0.9234733f);
 
-enum class WindFormula { None, BanksHerrera, Wanninkhof };
-
-// Chosen once per evaluation, so the element loop compares no texts.
-WindFormula windFormula(const Text30& model) {
-  if (model.equalsOption("Banks-Herrera")) return WindFormula::BanksHerrera;
-  if (model.equalsOption("Wanninkhof")) return WindFormula::Wanninkhof;
-  return WindFormula::None;
-}
-
 // Wind transfer velocity of oxygen, m/d, for the 10 m wind speed uw (m/s).
-double windTransferVelocity(WindFormula formula, double uw) {
+double windTransferVelocity(WindReaeration formula, double uw) {
   switch (formula) {
-    case WindFormula::BanksHerrera:
+    case WindReaeration::BanksHerrera:
       return singlePrecision(0.728f) * std::sqrt(uw) - singlePrecision(0.317f) * uw +
              singlePrecision(0.0372f) * (uw * uw);
-    case WindFormula::Wanninkhof:
+    case WindReaeration::Wanninkhof:
       return singlePrecision(0.0986f) * std::pow(uw, singlePrecision(1.64f));
-    case WindFormula::None:
+    case WindReaeration::None:
+    case WindReaeration::Unnamed:
       break;
   }
   return 0.0;
 }
 
-// Label of an element whose reaeration was prescribed; a blank-padded text compares whole.
-const Text30 kSpecifiedLabel{"Specified"};
-
-// Enhancement of a process by oxygen o with parameter k, by attenuation code.
-double oxygenEnhancement(int16 code, double k, double o) {
-  if (code == kO2HalfSaturation) return o / (k + o);
-  if (code == kO2SecondOrder) return (o * o) / (k + o * o);
+// Enhancement of a process by oxygen o with parameter k, by attenuation code. With k = 0 the
+// half-saturation and second-order factors are o/o and o^2/o^2: 1 for any oxygen present, and
+// no enhancement without oxygen, where the formula itself would give 0/0. A square of the
+// oxygen that underflows to 0 still means oxygen present.
+double oxygenEnhancement(OxygenAttenuation code, double k, double o) {
+  if (code == OxygenAttenuation::HalfSaturation) {
+    if (o == 0.0 && k == 0.0) return 0.0;
+    return o / (k + o);
+  }
+  if (code == OxygenAttenuation::SecondOrder) {
+    const double o2 = o * o;
+    if (o2 == 0.0 && k == 0.0) return o == 0.0 ? 0.0 : 1.0;
+    return o2 / (k + o2);
+  }
   return 1.0 - std::exp(-k * o);
 }
 
 // Inhibition of a process by oxygen o with parameter k, by attenuation code.
-double oxygenInhibition(int16 code, double k, double o) {
-  if (code == kO2HalfSaturation) return 1.0 - o / (k + o);
-  if (code == kO2SecondOrder) return 1.0 - (o * o) / (k + o * o);
+double oxygenInhibition(OxygenAttenuation code, double k, double o) {
+  if (code == OxygenAttenuation::HalfSaturation || code == OxygenAttenuation::SecondOrder) return 1.0 - oxygenEnhancement(code, k, o);
   return std::exp(-k * o);
 }
 
 }  // namespace
 
-RateParams RATES_(const double& gC, const double& gN, const double& gP, const double& gD, const double& gA,
-                  const double& vsISS, const double& kaTheta, const double& roc, const double& ron,
-                  const double& o2ParamCbod, const double& o2ParamNitr, const double& o2ParamDenitr,
-                  const double& o2ParamPhytoResp, const double& o2ParamBotAlgResp, const double& khc,
-                  const double& khcTheta, const double& kdcs, const double& kdcsTheta, const double& kdc,
-                  const double& kdcTheta, const double& khn, const double& khnTheta, const double& vsOrgN,
-                  const double& kn, const double& knTheta, const double& ki, const double& kiTheta, const double& vdi,
-                  const double& vdiTheta, const double& khp, const double& khpTheta, const double& vsOrgP,
-                  const double& vsInorgP, const double& sedPO2Const, const double& kpi, const double& kga,
-                  const double& kgaTheta, const double& krea, const double& kreaTheta, const double& kdea,
-                  const double& kdeaTheta, const double& ksnPhyto, const double& kspPhyto, const double& kscPhyto,
-                  const double& kLightPhyto, const double& khnxPhyto, const double& vsPhyto,
-                  const Text30& botAlgGrowthModel, const double& kgaf, const double& kgafTheta, const double& kreaf,
-                  const double& kreafTheta, const double& kexaf, const double& kexafTheta, const double& kdeaf,
-                  const double& botAlgCapacity, const double& kdeafTheta, const double& ksnBotAlg,
-                  const double& kspBotAlg, const double& kscBotAlg, const double& kLightBotAlg,
-                  const double& khnxBotAlg, const double& kdt, const double& kdtTheta, const double& ffast,
-                  const double& vsDetritus, const double& q0N, const double& q0P, const double& rhoMaxN,
-                  const double& rhoMaxP, const double& kqN, const double& kqP, const double& kpath,
-                  const double& kpathTheta, const double& vsPathogen, const double& pathLightEff, const double& pCO2,
-                  const Text30& o2ModelCbod, const Text30& o2ModelNitr, const Text30& o2ModelDenitr,
-                  const Text30& o2ModelPhytoResp, const Text30& o2ModelBotAlgResp, const Text30& phytoLightModel,
-                  const Text30& botAlgLightModel, const Text30& reaerationModel, const Text30& windReaerationModel,
-                  const double& userReaerationCoeff, const double& userReaerationVelocityExp,
-                  const double& userReaerationDepthExp) {
+ReaerationFormula reaerationFormulaOf(const Text30& text) {
+  for (std::size_t i = 0; i + 1 < kReaerationFormulaNames.size(); ++i)
+    if (text.equalsOption(kReaerationFormulaNames[i])) return static_cast<ReaerationFormula>(i);
+  return ReaerationFormula::Internal;
+}
+
+RateParams RATES_(const RateInputs& in) {
   RateParams p;
 
-  const double massC = positiveOr(gC, kDefaultGC);
-  const double massN = positiveOr(gN, kDefaultGN);
-  const double massP = positiveOr(gP, kDefaultGP);
-  const double massD = positiveOr(gD, kDefaultGD);
-  const double massA = positiveOr(gA, kDefaultGA);
+  const double massC = positiveOr(in.gC, kDefaultGC);
+  const double massN = positiveOr(in.gN, kDefaultGN);
+  const double massP = positiveOr(in.gP, kDefaultGP);
+  const double massD = positiveOr(in.gD, kDefaultGD);
+  const double massA = positiveOr(in.gA, kDefaultGA);
   p.gA = massA;
   p.gD = massD;
-  p.vsISS = vsISS;
+  p.vsISS = in.vsISS;
 
-  p.reaerationModel = reaerationFormula(reaerationModel);
-  if (userReaerationCoeff >= 0.0) p.userReaerationCoeff = userReaerationCoeff;
-  p.userReaerationVelocityExp = userReaerationVelocityExp;
-  p.userReaerationDepthExp = userReaerationDepthExp;
-  p.windReaerationModel = windReaerationModel;
+  p.reaerationModel = reaerationFormulaOf(in.reaerationModel);
+  if (in.userReaerationCoeff >= 0.0) p.userReaerationCoeff = in.userReaerationCoeff;
+  p.userReaerationVelocityExp = in.userReaerationVelocityExp;
+  p.userReaerationDepthExp = in.userReaerationDepthExp;
+  p.windReaerationModel = in.windReaerationModel;
+  p.windReaeration = windReaerationOf(in.windReaerationModel);
 
-  p.kaTheta = positiveOr(kaTheta, p.kaTheta);
-  p.roc = positiveOr(roc, p.roc);
-  p.ron = positiveOr(ron, p.ron);
+  p.kaTheta = positiveOr(in.kaTheta, p.kaTheta);
+  p.roc = positiveOr(in.roc, p.roc);
+  p.ron = positiveOr(in.ron, p.ron);
 
-  p.o2ModelCbod = oxygenCode(o2ModelCbod);
-  p.o2ModelNitr = oxygenCode(o2ModelNitr);
-  p.o2ModelDenitr = oxygenCode(o2ModelDenitr);
-  p.o2ModelPhytoResp = oxygenCode(o2ModelPhytoResp);
-  p.o2ModelBotAlgResp = oxygenCode(o2ModelBotAlgResp);
-  p.o2ParamCbod = o2ParamCbod;
-  p.o2ParamNitr = o2ParamNitr;
-  p.o2ParamDenitr = o2ParamDenitr;
-  p.o2ParamPhytoResp = o2ParamPhytoResp;
-  p.o2ParamBotAlgResp = o2ParamBotAlgResp;
+  p.o2ModelCbod = oxygenCode(in.o2ModelCbod);
+  p.o2ModelNitr = oxygenCode(in.o2ModelNitr);
+  p.o2ModelDenitr = oxygenCode(in.o2ModelDenitr);
+  p.o2ModelPhytoResp = oxygenCode(in.o2ModelPhytoResp);
+  p.o2ModelBotAlgResp = oxygenCode(in.o2ModelBotAlgResp);
+  p.o2ParamCbod = in.o2ParamCbod;
+  p.o2ParamNitr = in.o2ParamNitr;
+  p.o2ParamDenitr = in.o2ParamDenitr;
+  p.o2ParamPhytoResp = in.o2ParamPhytoResp;
+  p.o2ParamBotAlgResp = in.o2ParamBotAlgResp;
 
-  p.khc = khc;
-  p.khcTheta = positiveOr(khcTheta, p.khcTheta);
-  p.kdcs = kdcs;
-  p.kdcsTheta = positiveOr(kdcsTheta, p.kdcsTheta);
-  p.kdc = kdc;
-  p.kdcTheta = positiveOr(kdcTheta, p.kdcTheta);
-  p.khn = khn;
-  p.khnTheta = positiveOr(khnTheta, p.khnTheta);
-  p.vsOrgN = vsOrgN;
+  p.khc = in.khc;
+  p.khcTheta = positiveOr(in.khcTheta, p.khcTheta);
+  p.kdcs = in.kdcs;
+  p.kdcsTheta = positiveOr(in.kdcsTheta, p.kdcsTheta);
+  p.kdc = in.kdc;
+  p.kdcTheta = positiveOr(in.kdcTheta, p.kdcTheta);
+  p.khn = in.khn;
+  p.khnTheta = positiveOr(in.khnTheta, p.khnTheta);
+  p.vsOrgN = in.vsOrgN;
 
-  p.kn = kn;
-  p.knTheta = positiveOr(knTheta, p.knTheta);
-  p.ki = ki;
-  p.kiTheta = positiveOr(kiTheta, p.kiTheta);
-  p.vdi = vdi;
-  p.vdiTheta = positiveOr(vdiTheta, p.vdiTheta);
-  p.khp = khp;
-  p.khpTheta = positiveOr(khpTheta, p.khpTheta);
-  p.vsOrgP = vsOrgP;
-  p.vsInorgP = vsInorgP;
-  p.sedPO2Const = sedPO2Const;
-  p.kpi = kpi;
+  p.kn = in.kn;
+  p.knTheta = positiveOr(in.knTheta, p.knTheta);
+  p.ki = in.ki;
+  p.kiTheta = positiveOr(in.kiTheta, p.kiTheta);
+  p.vdi = in.vdi;
+  p.vdiTheta = positiveOr(in.vdiTheta, p.vdiTheta);
+  p.khp = in.khp;
+  p.khpTheta = positiveOr(in.khpTheta, p.khpTheta);
+  p.vsOrgP = in.vsOrgP;
+  p.vsInorgP = in.vsInorgP;
+  p.sedPO2Const = in.sedPO2Const;
+  p.kpi = in.kpi;
 
-  p.kga = kga;
-  p.kgaTheta = positiveOr(kgaTheta, p.kgaTheta);
-  p.krea = krea;
-  p.kreaTheta = positiveOr(kreaTheta, p.kreaTheta);
-  p.kdea = kdea;
-  p.kdeaTheta = positiveOr(kdeaTheta, p.kdeaTheta);
-  p.ksnPhyto = ksnPhyto;
-  p.kspPhyto = kspPhyto;
-  p.kscPhyto = kscPhyto;
-  p.kLightPhyto = kLightPhyto;
+  p.kga = in.kga;
+  p.kgaTheta = positiveOr(in.kgaTheta, p.kgaTheta);
+  p.krea = in.krea;
+  p.kreaTheta = positiveOr(in.kreaTheta, p.kreaTheta);
+  p.kdea = in.kdea;
+  p.kdeaTheta = positiveOr(in.kdeaTheta, p.kdeaTheta);
+  p.ksnPhyto = in.ksnPhyto;
+  p.kspPhyto = in.kspPhyto;
+  p.kscPhyto = in.kscPhyto;
+  p.kLightPhyto = in.kLightPhyto;
 
-  p.khnxPhyto = positiveOr(khnxPhyto, p.khnxPhyto);
-  p.vsPhyto = vsPhyto;
-  p.kgafTheta = positiveOr(kgafTheta, p.kgafTheta);
-  p.kreaf = kreaf;
-  p.kreafTheta = positiveOr(kreafTheta, p.kreafTheta);
-  p.kexaf = kexaf;
-  p.kexafTheta = positiveOr(kexafTheta, p.kexafTheta);
-  p.kdeaf = kdeaf;
+  p.khnxPhyto = positiveOr(in.khnxPhyto, p.khnxPhyto);
+  p.vsPhyto = in.vsPhyto;
+  p.kgafTheta = positiveOr(in.kgafTheta, p.kgafTheta);
+  p.kreaf = in.kreaf;
+  p.kreafTheta = positiveOr(in.kreafTheta, p.kreafTheta);
+  p.kexaf = in.kexaf;
+  p.kexafTheta = positiveOr(in.kexafTheta, p.kexafTheta);
+  p.kdeaf = in.kdeaf;
 
-  p.kdeafTheta = positiveOr(kdeafTheta, p.kdeafTheta);
-  p.ksnBotAlg = ksnBotAlg;
-  p.kspBotAlg = kspBotAlg;
-  p.kscBotAlg = kscBotAlg;
-  p.kLightBotAlg = kLightBotAlg;
-  p.khnxBotAlg = positiveOr(khnxBotAlg, p.khnxBotAlg);
-  p.kdt = kdt;
-  p.kdtTheta = positiveOr(kdtTheta, p.kdtTheta);
-  if (ffast >= 0.0 && ffast <= 1.0) p.ffast = ffast;
-  p.vsDetritus = vsDetritus;
+  p.kdeafTheta = positiveOr(in.kdeafTheta, p.kdeafTheta);
+  p.ksnBotAlg = in.ksnBotAlg;
+  p.kspBotAlg = in.kspBotAlg;
+  p.kscBotAlg = in.kscBotAlg;
+  p.kLightBotAlg = in.kLightBotAlg;
+  p.khnxBotAlg = positiveOr(in.khnxBotAlg, p.khnxBotAlg);
+  p.kdt = in.kdt;
+  p.kdtTheta = positiveOr(in.kdtTheta, p.kdtTheta);
+  if (in.ffast >= 0.0 && in.ffast <= 1.0) p.ffast = in.ffast;
+  p.vsDetritus = in.vsDetritus;
 
-  p.phytoLightModel = lightCode(phytoLightModel);
-  p.botAlgLightModel = lightCode(botAlgLightModel);
+  p.phytoLightModel = lightCode(in.phytoLightModel);
+  p.botAlgLightModel = lightCode(in.botAlgLightModel);
 
   // Zero-order growth is read per m2 of chlorophyll a and kept per m2 of dry weight.
-  const bool firstOrder = botAlgGrowthModel.equalsOption(kFirstOrderGrowth);
-  p.botAlgGrowthModel = firstOrder ? botAlgGrowthModel : Text30(kZeroOrderGrowth);
-  p.kgaf = firstOrder ? kgaf : kgaf * (massD / 1000.0) / massA;
+  const bool firstOrder = in.botAlgGrowthModel.equalsOption("First-order");
+  p.botAlgGrowthModel = firstOrder ? BottomAlgaeGrowth::FirstOrder : BottomAlgaeGrowth::ZeroOrder;
+  p.kgaf = firstOrder ? in.kgaf : in.kgaf * (massD / 1000.0) / massA;
 
   // Bottom-algae quotas and uptake are read per mg of chlorophyll a, kept per g of dry weight.
-  p.botAlgCapacity = botAlgCapacity * (massD / 1000.0) / massA;
-  p.q0N = q0N * massA / (massD / 1000.0);
-  p.q0P = q0P * massA / (massD / 1000.0);
-  p.rhoMaxN = rhoMaxN * massA / (massD / 1000.0);
-  p.rhoMaxP = rhoMaxP * massA / (massD / 1000.0);
-  p.kqN = kqN * massA / (massD / 1000.0);
-  p.kqP = kqP * massA / (massD / 1000.0);
+  p.botAlgCapacity = in.botAlgCapacity * (massD / 1000.0) / massA;
+  p.q0N = in.q0N * massA / (massD / 1000.0);
+  p.q0P = in.q0P * massA / (massD / 1000.0);
+  p.rhoMaxN = in.rhoMaxN * massA / (massD / 1000.0);
+  p.rhoMaxP = in.rhoMaxP * massA / (massD / 1000.0);
+  p.kqN = in.kqN * massA / (massD / 1000.0);
+  p.kqP = in.kqP * massA / (massD / 1000.0);
 
-  p.kpath = kpath;
-  p.kpathTheta = positiveOr(kpathTheta, p.kpathTheta);
-  p.vsPathogen = vsPathogen;
-  p.pathLightEff = pathLightEff;
-  p.pCO2 = pCO2;
+  p.kpath = in.kpath;
+  p.kpathTheta = positiveOr(in.kpathTheta, p.kpathTheta);
+  p.vsPathogen = in.vsPathogen;
+  p.pathLightEff = in.pathLightEff;
+  p.pCO2 = in.pCO2;
 
   p.rdc = massD / massC;
   p.rna = massN / massA;
@@ -245,16 +241,17 @@ RateParams RATES_(const double& gC, const double& gN, const double& gP, const do
   p.rca = (massC / 1000.0) / massA;
   p.ron = p.ron / 1000.0;
   p.roa = (massC / 1000.0) * p.roc / massA;
-  p.alkPhytoNH4 = 0.0110062893081761 * p.rca / 1000.0;
-  p.alkPhytoNO3 = 0.014150943396226414 * p.rca / 1000.0;
-  p.alkN = 1.0 / 14e6;
-  p.alkP = 2.0 / 31e6;
-  p.alkDenitr = 1.0 / 14e6;
-  p.cbodDenitr = 5.0 * p.roc * 12.0 / 56.0 / 1000.0;
-  p.alkNitr = 1.0 / 7e6;
-  p.ticPhyto = p.rca / 12.0 / 1000.0;
-  p.ticCbod = (1.0 / 12.0) / p.roc / 1000.0;
-  p.ticBotAlg = (massC / 1000.0) / (massD / 1000.0) / 12.0 / 1000.0;
+  p.alkPhytoNH4 = kAlkalinityPerCarbonOnAmmonium * p.rca / 1000.0;
+  p.alkPhytoNO3 = kAlkalinityPerCarbonOnNitrate * p.rca / 1000.0;
+  p.alkN = kAlkalinityPerNitrogen;
+  p.alkP = kAlkalinityPerPhosphorus;
+  p.alkDenitr = kAlkalinityPerNitrogen;
+  p.cbodDenitr = kCarbonMolesPerDenitrification * p.roc * kGramsCarbonPerMole / kGramsNitrogenPerDenitrification /
+                 1000.0;
+  p.alkNitr = kAlkalinityPerNitrification;
+  p.ticPhyto = p.rca / kGramsCarbonPerMole / 1000.0;
+  p.ticCbod = (1.0 / kGramsCarbonPerMole) / p.roc / 1000.0;
+  p.ticBotAlg = (massC / 1000.0) / (massD / 1000.0) / kGramsCarbonPerMole / 1000.0;
   return p;
 }
 
@@ -276,7 +273,6 @@ void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 n
 
 void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<ElementRecord>& ELM,
                 const Array2<double>& TE, TemperatureCorrectedRates& k) {
-  const WindFormula wind = windFormula(rates.windReaerationModel);
   for (int16 i = 1; i <= counts.nElem; ++i) {
     ElementRecord& element = ELM(i);
     const ReachRecord& r = *element.reach;
@@ -301,11 +297,11 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<Eleme
 
     // A prescribed reaeration already is the whole reaeration; otherwise the wind adds its
     // transfer velocity spread over the depth.
-    if (element.reaerationLabel == kSpecifiedLabel) {
+    if (element.reaerationLabel == ReaerationLabel::Specified) {
       element.totalReaerationRate = element.reaerationRate;
     } else {
-      const double uw = kWindHeightFactor * r.windSpeed;
-      element.totalReaerationRate = windTransferVelocity(wind, uw) / element.depth +
+      const double uw = kWind7mTo10m * r.windSpeed;
+      element.totalReaerationRate = windTransferVelocity(rates.windReaeration, uw) / element.depth +
                                     element.reaerationRate;
     }
     k.KAT(i) = std::pow(rates.kaTheta, dT) * element.totalReaerationRate;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "input_counts.hpp"
@@ -15,24 +16,50 @@
 
 namespace varnok {
 
-// Codes of the oxygen attenuation (enhancement of CBOD oxidation, nitrification and
-// respiration; inhibition of denitrification).
-inline constexpr int16 kO2HalfSaturation = 1;  // "Half saturation": o / (K + o)
-inline constexpr int16 kO2Exponential = 2;     // any other text: 1 - exp(-K o)
-inline constexpr int16 kO2SecondOrder = 3;     // "2nd order": o^2 / (K + o^2)
+// Oxygen attenuation of a process (enhancement of CBOD oxidation, nitrification and
+// respiration; inhibition of denitrification), with its code.
+enum class OxygenAttenuation : int16 {
+  HalfSaturation = 1,  // "Half saturation": o / (K + o)
+  Exponential = 2,     // any other text: 1 - exp(-K o)
+  SecondOrder = 3      // "2nd order": o^2 / (K + o^2)
+};
 
-// Codes of the light models of phytoplankton and bottom-algae growth.
-inline constexpr int16 kLightHalfSaturation = 1;  // any other text
-inline constexpr int16 kLightSmith = 2;           // "Smith"
-inline constexpr int16 kLightSteele = 3;          // "Steele"
+// Light model of phytoplankton and bottom-algae growth, with its code.
+enum class LightModel : int16 {
+  HalfSaturation = 1,  // any other text
+  Smith = 2,           // "Smith"
+  Steele = 3           // "Steele"
+};
 
-// Hydraulic reaeration formulas kept as named; any other name means the internal choice.
-inline constexpr std::array<std::string_view, 8> kReaerationFormulas = {
-    "O'Connor-Dobbins", "Churchill",      "Owens-Gibbs",           "Thackston-Dawson",
-    "Tsivoglou-Neal",   "USGS(pool-riffle)", "USGS(channel-control)", "User specified"};
-inline constexpr std::string_view kInternalReaeration = "Internal";
-inline constexpr std::string_view kFirstOrderGrowth = "First-order";
-inline constexpr std::string_view kZeroOrderGrowth = "Zero-order";
+// Bottom-algae growth: "First-order", any other text zero-order.
+enum class BottomAlgaeGrowth { ZeroOrder, FirstOrder };
+
+// Hydraulic reaeration formula; the eight named ones, and the internal choice by depth and
+// velocity for any other name.
+enum class ReaerationFormula {
+  OConnorDobbins,
+  Churchill,
+  OwensGibbs,
+  ThackstonDawson,
+  TsivoglouNeal,
+  UsgsPoolRiffle,
+  UsgsChannelControl,
+  UserSpecified,
+  Internal
+};
+// The option texts of the formulas, in the order of the enum.
+inline constexpr std::array<std::string_view, 9> kReaerationFormulaNames = {
+    "O'Connor-Dobbins",  "Churchill",             "Owens-Gibbs",    "Thackston-Dawson", "Tsivoglou-Neal",
+    "USGS(pool-riffle)", "USGS(channel-control)", "User specified", "Internal"};
+constexpr std::string_view reaerationFormulaName(ReaerationFormula formula) {
+  return kReaerationFormulaNames[static_cast<std::size_t>(formula)];
+}
+// The formula of an option text: exact, trailing blanks ignored; any other text is Internal.
+ReaerationFormula reaerationFormulaOf(const Text30& text);
+
+// Wind contribution to the reaeration: "Banks-Herrera" or "Wanninkhof"; "None", like any other
+// text, adds no wind term, and the report names "None" apart ("No wind").
+enum class WindReaeration { None, BanksHerrera, Wanninkhof, Unnamed };
 
 // Default temperature coefficients and oxygen ratios, single precision as published.
 inline constexpr double kDefaultTheta = singlePrecision(1.05f);
@@ -66,17 +93,18 @@ struct RateParams {
   double ron = kDefaultRon;            // g O2 / mg N nitrified once built (g O2 / g N as read)
   double roa = 0.0;                    // g O2 / mg A
   double kaTheta = kDefaultReaerationTheta;
-  Text30 reaerationModel;              // hydraulic reaeration formula
-  Text30 windReaerationModel;          // "Banks-Herrera", "Wanninkhof", anything else: no wind term
+  ReaerationFormula reaerationModel = ReaerationFormula::Internal;  // hydraulic reaeration formula
+  Text30 windReaerationModel;          // wind reaeration text as read; the report prints it
+  WindReaeration windReaeration = WindReaeration::Unnamed;  // the formula that text names
   double userReaerationCoeff = 0.0;    // coefficient of the "User specified" formula
   double userReaerationVelocityExp = 0.0;
   double userReaerationDepthExp = 0.0;
-  int16 o2ModelCbod = 0;               // kO2... codes
-  int16 o2ModelNitr = 0;
-  int16 o2ModelDenitr = 0;
-  int16 o2ModelPhytoResp = 0;
-  int16 o2ModelBotAlgResp = 0;
-  int16 phytoLightModel = 0;           // kLight... code
+  OxygenAttenuation o2ModelCbod = OxygenAttenuation::Exponential;
+  OxygenAttenuation o2ModelNitr = OxygenAttenuation::Exponential;
+  OxygenAttenuation o2ModelDenitr = OxygenAttenuation::Exponential;
+  OxygenAttenuation o2ModelPhytoResp = OxygenAttenuation::Exponential;
+  OxygenAttenuation o2ModelBotAlgResp = OxygenAttenuation::Exponential;
+  LightModel phytoLightModel = LightModel::HalfSaturation;
   double o2ParamCbod = 0.0;            // mg O2/L; (mg O2/L)^2 for 2nd order, L/mg O2 for exponential
   double o2ParamNitr = 0.0;
   double o2ParamDenitr = 0.0;
@@ -112,10 +140,10 @@ struct RateParams {
   double kscBotAlg = 0.0;              // mol/L
   double botAlgCapacity = 0.0;         // g D/m2, first-order growth
   double kexaf = 0.0, kexafTheta = kDefaultTheta;  // bottom-algae excretion
-  int16 botAlgLightModel = 0;          // kLight... code
+  LightModel botAlgLightModel = LightModel::HalfSaturation;
   double kLightBotAlg = 0.0;           // cal/(cm2 d)
   double khnxBotAlg = kDefaultAmmoniumPreference;  // ug N/L
-  Text30 botAlgGrowthModel{kZeroOrderGrowth};      // "First-order" or "Zero-order"
+  BottomAlgaeGrowth botAlgGrowthModel = BottomAlgaeGrowth::ZeroOrder;
   double kdt = 0.0, kdtTheta = kDefaultTheta;      // detritus dissolution
   double ffast = 0.0;                  // fraction of dissolved detritus going to fast CBOD
   double vsDetritus = 0.0;
@@ -141,34 +169,32 @@ struct RateParams {
   double ticBotAlg = 0.0;              // inorganic carbon per bottom-algae growth or respiration
 };
 
-// Builds the rate record from the rate block of the model input file and the atmospheric CO2
-// partial pressure: defaults where the input leaves a value out of range, option texts turned
-// into codes, per-chlorophyll inputs turned into per-dry-weight values, and the derived ratios.
-RateParams RATES_(const double& gC, const double& gN, const double& gP, const double& gD, const double& gA,
-                  const double& vsISS, const double& kaTheta, const double& roc, const double& ron,
-                  const double& o2ParamCbod, const double& o2ParamNitr, const double& o2ParamDenitr,
-                  const double& o2ParamPhytoResp, const double& o2ParamBotAlgResp, const double& khc,
-                  const double& khcTheta, const double& kdcs, const double& kdcsTheta, const double& kdc,
-                  const double& kdcTheta, const double& khn, const double& khnTheta, const double& vsOrgN,
-                  const double& kn, const double& knTheta, const double& ki, const double& kiTheta, const double& vdi,
-                  const double& vdiTheta, const double& khp, const double& khpTheta, const double& vsOrgP,
-                  const double& vsInorgP, const double& sedPO2Const, const double& kpi, const double& kga,
-                  const double& kgaTheta, const double& krea, const double& kreaTheta, const double& kdea,
-                  const double& kdeaTheta, const double& ksnPhyto, const double& kspPhyto, const double& kscPhyto,
-                  const double& kLightPhyto, const double& khnxPhyto, const double& vsPhyto,
-                  const Text30& botAlgGrowthModel, const double& kgaf, const double& kgafTheta, const double& kreaf,
-                  const double& kreafTheta, const double& kexaf, const double& kexafTheta, const double& kdeaf,
-                  const double& botAlgCapacity, const double& kdeafTheta, const double& ksnBotAlg,
-                  const double& kspBotAlg, const double& kscBotAlg, const double& kLightBotAlg,
-                  const double& khnxBotAlg, const double& kdt, const double& kdtTheta, const double& ffast,
-                  const double& vsDetritus, const double& q0N, const double& q0P, const double& rhoMaxN,
-                  const double& rhoMaxP, const double& kqN, const double& kqP, const double& kpath,
-                  const double& kpathTheta, const double& vsPathogen, const double& pathLightEff, const double& pCO2,
-                  const Text30& o2ModelCbod, const Text30& o2ModelNitr, const Text30& o2ModelDenitr,
-                  const Text30& o2ModelPhytoResp, const Text30& o2ModelBotAlgResp, const Text30& phytoLightModel,
-                  const Text30& botAlgLightModel, const Text30& reaerationModel, const Text30& windReaerationModel,
-                  const double& userReaerationCoeff, const double& userReaerationVelocityExp,
-                  const double& userReaerationDepthExp);
+// The rate block of the model input file (records 15 to 26) and the atmospheric CO2 partial
+// pressure, as RATES_ takes them: the reader fills them by name. Option texts as read.
+struct RateInputs {
+  double gC = 0.0, gN = 0.0, gP = 0.0, gD = 0.0, gA = 0.0, vsISS = 0.0, kaTheta = 0.0, roc = 0.0, ron = 0.0,
+      o2ParamCbod = 0.0, o2ParamNitr = 0.0, o2ParamDenitr = 0.0, o2ParamPhytoResp = 0.0,
+      o2ParamBotAlgResp = 0.0, khc = 0.0, khcTheta = 0.0, kdcs = 0.0, kdcsTheta = 0.0, kdc = 0.0,
+      kdcTheta = 0.0, khn = 0.0, khnTheta = 0.0, vsOrgN = 0.0, kn = 0.0, knTheta = 0.0, ki = 0.0,
+      kiTheta = 0.0, vdi = 0.0, vdiTheta = 0.0, khp = 0.0, khpTheta = 0.0, vsOrgP = 0.0, vsInorgP = 0.0,
+      sedPO2Const = 0.0, kpi = 0.0, kga = 0.0, kgaTheta = 0.0, krea = 0.0, kreaTheta = 0.0, kdea = 0.0,
+      kdeaTheta = 0.0, ksnPhyto = 0.0, kspPhyto = 0.0, kscPhyto = 0.0, kLightPhyto = 0.0, khnxPhyto = 0.0,
+      vsPhyto = 0.0;
+  Text30 botAlgGrowthModel;
+  double kgaf = 0.0, kgafTheta = 0.0, kreaf = 0.0, kreafTheta = 0.0, kexaf = 0.0, kexafTheta = 0.0,
+      kdeaf = 0.0, botAlgCapacity = 0.0, kdeafTheta = 0.0, ksnBotAlg = 0.0, kspBotAlg = 0.0, kscBotAlg = 0.0,
+      kLightBotAlg = 0.0, khnxBotAlg = 0.0, kdt = 0.0, kdtTheta = 0.0, ffast = 0.0, vsDetritus = 0.0,
+      q0N = 0.0, q0P = 0.0, rhoMaxN = 0.0, rhoMaxP = 0.0, kqN = 0.0, kqP = 0.0, kpath = 0.0, kpathTheta = 0.0,
+      vsPathogen = 0.0, pathLightEff = 0.0, pCO2 = 0.0;
+  Text30 o2ModelCbod, o2ModelNitr, o2ModelDenitr, o2ModelPhytoResp, o2ModelBotAlgResp, phytoLightModel,
+      botAlgLightModel, reaerationModel, windReaerationModel;
+  double userReaerationCoeff = 0.0, userReaerationVelocityExp = 0.0, userReaerationDepthExp = 0.0;
+};
+
+// Builds the rate record from the rate inputs: defaults where the input leaves a value out of
+// range, option texts turned into their enums, per-chlorophyll inputs turned into per-dry-weight
+// values, and the derived ratios.
+RateParams RATES_(const RateInputs& in);
 
 // Gives every reach rate of reaches 1 to nReach that is not zero or positive (the unset
 // -99999, any other negative value, NaN) the global rate of the same name.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "runtime/diagnostics.hpp"
-#include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
 namespace {
@@ -13,31 +12,26 @@ constexpr double kLn2 = singlePrecision(0.6931472f);
 // The smallest time step the 16-bit step count can hold: 2^-14 day.
 constexpr double kSmallestStep = 1.0 / 16384.0;
 
-[[noreturn]] void stop(std::string_view log, std::string_view text) {
-  throw FatalStop(freeFormatLine({log}), std::string(text));
-}
-
 }  // namespace
 
-SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
-                           const Text30& title4, double year, double month, double day,
-                           const Text30& timeZone, double dtRequested, double simulationDays,
-                           const Text30& integrationMethod, const Text30& phMethod) {
+SystemParams SYSTEMPARAMS_(const SystemParamsInputs& in) {
   SystemParams sp;
-  sp.title1 = title1;
-  sp.title2 = title2;
-  sp.title3 = title3;
-  sp.title4 = title4;
-  sp.timeZone = timeZone;
-  sp.date = DATE_(year, month, day);
+  sp.title1 = in.title1;
+  sp.title2 = in.title2;
+  sp.title3 = in.title3;
+  sp.title4 = in.title4;
+  sp.timeZone = in.timeZone;
+  sp.date = DATE_(in.year, in.month, in.day);
+  const double simulationDays = in.simulationDays;
+  const double dtRequested = in.dtRequested;
 
   // A length that truncates to 32768 days or more does not fit the 16-bit day count; a length
   // that is not a number stops the same way.
-  if (!(std::trunc(simulationDays) < 32768.0)) stop(kLengthLog, kLengthStop);
+  if (!(std::trunc(simulationDays) < 32768.0)) fatalStop(kLengthLog, kLengthStop);
   sp.nDays = std::trunc(simulationDays) < -32768.0 ? int16{-32768} : truncateToInt16(simulationDays);
   sp.dtRequested = dtRequested;
 
-  if (!(dtRequested >= kSmallestStep)) stop(kTimeStepLog, kTimeStepStop);
+  if (!(dtRequested >= kSmallestStep)) fatalStop(kTimeStepLog, kTimeStepStop);
   // Every step of a day or more ends at the 0.25 cap below; counting no doublings for them keeps
   // an infinite step countable.
   const int n = static_cast<int>(std::fmin(0.0, std::trunc(std::log(dtRequested) / kLn2)));
@@ -48,11 +42,14 @@ SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Tex
   sp.dt = d;
   sp.stepsPerDay = static_cast<int16>(std::trunc(1.0 / sp.dt));
 
-  if (integrationMethod.equalsOption("Adaptive step") || integrationMethod.equalsOption("Runge-Kutta"))
-    sp.integrationMethod = integrationMethod;
+  if (in.integrationMethod.equalsOption(integrationMethodName(IntegrationMethod::AdaptiveStep)))
+    sp.integrationMethod = IntegrationMethod::AdaptiveStep;
+  else if (in.integrationMethod.equalsOption(integrationMethodName(IntegrationMethod::RungeKutta)))
+    sp.integrationMethod = IntegrationMethod::RungeKutta;
   else
-    sp.integrationMethod = Text30("Euler");
-  sp.phMethod = phMethod.equalsOption("Bisection") ? phMethod : Text30("Newton-Raphson");
+    sp.integrationMethod = IntegrationMethod::Euler;
+  sp.phMethod = in.phMethod.equalsOption(phMethodName(PhMethod::Bisection)) ? PhMethod::Bisection
+                                                                            : PhMethod::NewtonRaphson;
   return sp;
 }
 

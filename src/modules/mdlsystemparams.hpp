@@ -9,6 +9,25 @@
 
 namespace varnok {
 
+// Integration method of the simulation, from its option text: "Euler" (any other text),
+// "Runge-Kutta" or "Adaptive step".
+enum class IntegrationMethod { Euler, RungeKutta, AdaptiveStep };
+// pH solver, from its option text: "Newton-Raphson" (any other text) or "Bisection".
+enum class PhMethod { NewtonRaphson, Bisection };
+
+// The option texts of the methods, as the record holds them.
+constexpr std::string_view integrationMethodName(IntegrationMethod method) {
+  switch (method) {
+    case IntegrationMethod::RungeKutta: return "Runge-Kutta";
+    case IntegrationMethod::AdaptiveStep: return "Adaptive step";
+    case IntegrationMethod::Euler: break;
+  }
+  return "Euler";
+}
+constexpr std::string_view phMethodName(PhMethod method) {
+  return method == PhMethod::Bisection ? "Bisection" : "Newton-Raphson";
+}
+
 struct SystemParams {
   Text30 title1, title2, title3, title4;  // titles of input record 2; not printed
   Text30 timeZone;                        // time-zone name of input record 4
@@ -18,8 +37,18 @@ struct SystemParams {
   double timeOfDay = 0.0;                 // fraction of the current day (right-hand side)
   int16 nDays = 0;                        // number of times the diurnal day is simulated
   int16 stepsPerDay = 0;                  // 1/dt
-  Text30 integrationMethod{"Euler"};      // "Euler", "Runge-Kutta" or "Adaptive step"
-  Text30 phMethod{"Newton-Raphson"};      // "Newton-Raphson" or "Bisection"
+  IntegrationMethod integrationMethod = IntegrationMethod::Euler;
+  PhMethod phMethod = PhMethod::NewtonRaphson;
+};
+
+// Input records 2 to 4 as SYSTEMPARAMS_ takes them.
+struct SystemParamsInputs {
+  Text30 title1, title2, title3, title4;
+  double year = 0.0, month = 0.0, day = 0.0;
+  Text30 timeZone;
+  double dtRequested = 0.0;     // days
+  double simulationDays = 0.0;  // days
+  Text30 integrationMethod, phMethod;  // option texts
 };
 
 // Stops of the time-step and simulation-length checks.
@@ -31,9 +60,7 @@ inline constexpr std::string_view kLengthStop = "Simulation length must be less 
 // Builds the record from input records 2 to 4; the requested step becomes the largest power
 // of two of a day not above it, capped at 0.25 day. A step that is not a number, not positive
 // or below 2^-14 day, and a length of 32768 days or more, stop the run.
-SystemParams SYSTEMPARAMS_(const Text30& title1, const Text30& title2, const Text30& title3,
-                           const Text30& title4, double year, double month, double day,
-                           const Text30& timeZone, double dtRequested, double simulationDays,
-                           const Text30& integrationMethod, const Text30& phMethod);
+// The method texts become their enums here.
+SystemParams SYSTEMPARAMS_(const SystemParamsInputs& in);
 
 }  // namespace varnok

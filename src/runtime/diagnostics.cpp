@@ -1,5 +1,7 @@
 #include "runtime/diagnostics.hpp"
 
+#include "runtime/freeformat_writer.hpp"
+
 namespace varnok {
 
 std::string_view diagnosticText(int number) {
@@ -11,6 +13,10 @@ std::string_view diagnosticText(int number) {
     case kIndexOutOfBounds: return "array index out of bounds";
     default: return "run-time error";
   }
+}
+
+void fatalStop(std::string_view message, std::string_view stopText) {
+  throw FatalStop(freeFormatLine({message}), std::string(stopText));
 }
 
 RuntimeDiagnostic::RuntimeDiagnostic(int number, std::string fileName, long line, std::string value,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,5 +99,24 @@ class RoutineScope {
 
 // The message written to the error log when a table cannot be allocated.
 inline constexpr std::string_view kInsufficientMemory = "Insufficient memory, dynamic allocation failed!";
+
+// Stops the run: the error-log line is the free-format line of `message`, the stop text
+// `stopText`.
+[[noreturn]] void fatalStop(std::string_view message, std::string_view stopText);
+// The same with one text for both.
+[[noreturn]] inline void fatalStop(std::string_view messageAndStopText) {
+  fatalStop(messageAndStopText, messageAndStopText);
+}
+
+// Runs `allocate`, the sizing of one or more tables; a failed allocation stops the run with the
+// memory message in the error log and `stopText`.
+template <class Allocate>
+void allocateOrStop(std::string_view stopText, Allocate&& allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    fatalStop(kInsufficientMemory, stopText);
+  }
+}
 
 }  // namespace varnok
