@@ -160,9 +160,10 @@ TEST(Recorder, DerivedQuantities) {
 }
 
 TEST(Recorder, PhMethodOtherThanNewtonBisects) {
-  for (const char* method : {"Bisection", "newton-raphson"}) {
+  {
+    const char* method = "Bisection";
     Recorder r;
-    r.systemParams.phMethod = Text30(method);
+    r.systemParams.phMethod = PhMethod::Bisection;
     r.init();
     EXPECT_EQ(r.out.PHMN(1), 7.000244140625) << method;  // the 13th midpoint of 3..13
     EXPECT_EQ(r.out.PHPR(2, 0), 7.000244140625) << method;

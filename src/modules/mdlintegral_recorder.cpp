@@ -1,38 +1,15 @@
 // Recorder of the recorded day: statistics and diurnal series of the last simulated day.
-#include <cmath>
-
 #include "modules/mdlintegral.hpp"
 #include "phsolve.hpp"
 
 namespace varnok {
 namespace {
 
-// Ammonium-ammonia equilibrium: pKa = 0.09018 + 2729.92 / (T + 273.15), T in C.
-constexpr double kAmmoniaPkaConstant = 0.09018;
-constexpr double kAmmoniaPkaSlope = 2729.92;
-constexpr double kKelvinOffset = 273.15;
 // Bracket of the CO2-saturation pH search.
 constexpr double kSaturationPhLow = 4.0;
 constexpr double kSaturationPhHigh = 12.0;
 
-// The pH method of the run: "Newton-Raphson" selects the Newton solver, any other text bisection.
-bool usesNewtonRaphson(const SystemParams& systemParams) { return systemParams.phMethod.equalsOption("Newton-Raphson"); }
-
-// pH of a water from its inorganic carbon, alkalinity and conductivity.
-double solvedPh(bool newton, double cT, double T, double alk, double cond) {
-  double pH = 0.0;
-  if (newton) PHSOLNEWTON(pH, cT, T, alk, cond);
-  else PHSOLBISECT(pH, cT, T, alk, cond);
-  return pH;
-}
-
-// Un-ionised ammonia, ugN/L, of ammonium nitrogen NH4 (ugN/L) at pH and temperature T (C).
-double unionisedAmmonia(double NH4, double pH, double T) {
-  const double Ka = std::pow(10.0, -kAmmoniaPkaConstant - kAmmoniaPkaSlope / (T + kKelvinOffset));
-  return NH4 / (std::pow(10.0, -pH) / Ka + 1);
-}
-
-// Total nitrogen and total phosphorus of a water with constituent column c (ugN/L, ugP/L).
+// Total nitrogen and total phosphorus of the water in column col of c (ugN/L, ugP/L).
 double totalNitrogen(const Array2<double>& c, long col, const RateParams& rates) {
   return c(6, col) + c(7, col) + c(8, col) + rates.rna * c(11, col);
 }
@@ -60,6 +37,65 @@ void updateMaximum(double& maximum, double v) {
 void updateMinMax(double& minimum, double& maximum, double v) {
   updateMinimum(minimum, v);
   updateMaximum(maximum, v);
+}
+
+// The statistics of one kind of water, the elements or the headwaters, one column each.
+struct WaterStatistics {
+  Array1<double>&TMN, &TMX, &TAV, &OSAV, &PHSAV;
+  Array2<double>&CMN, &CMX, &CAV;
+  Array1<double>&PHMN, &PHMX, &PHAV, &NH3MN, &NH3MX, &NH3AV, &TPMN, &TPMX, &TPAV, &TNMN, &TNMX, &TNAV;
+};
+WaterStatistics elementStatistics(OutData& o) {
+  return {o.TEMN,  o.TEMX,  o.TEAV,  o.OSAV,  o.PHSAV, o.CMN,  o.CMX,  o.CAV,  o.PHMN, o.PHMX, o.PHAV,
+          o.NH3MN, o.NH3MX, o.NH3AV, o.TPMN,  o.TPMX,  o.TPAV, o.TNMN, o.TNMX, o.TNAV};
+}
+WaterStatistics headwaterStatistics(OutData& o) {
+  return {o.TEHWMN,  o.TEHWMX,  o.TEHWAV,  o.OSHWAV, o.PHHWSAV, o.CHWMN,  o.CHWMX,  o.CHWAV,  o.PHHWMN, o.PHHWMX,
+          o.PHHWAV,  o.NH3HWMN, o.NH3HWMX, o.NH3HWAV, o.TPHWMN, o.TPHWMX, o.TPHWAV, o.TNHWMN, o.TNHWMX, o.TNHWAV};
+}
+
+// The start of the day: extremes take the values, integrals start at 0 (CAV keeps the zeros of
+// the record's construction).
+void startStatistics(WaterStatistics& s, long col, double T, const Array2<double>& C, double pH,
+                     const RateParams& rates) {
+  s.TMN(col) = s.TMX(col) = T;
+  s.TAV(col) = 0.0;
+  s.OSAV(col) = 0.0;
+  s.PHSAV(col) = 0.0;
+  for (long k = 1; k <= 16; ++k) s.CMN(k, col) = s.CMX(k, col) = C(k, col);
+  s.PHAV(col) = 0.0;
+  s.PHMN(col) = s.PHMX(col) = pH;
+  s.NH3AV(col) = 0.0;
+  s.NH3MN(col) = s.NH3MX(col) = unionisedAmmonia(C(7, col), pH, T);
+  s.TPAV(col) = 0.0;
+  s.TPMN(col) = s.TPMX(col) = totalPhosphorus(C, col, rates);
+  s.TNAV(col) = 0.0;
+  s.TNMN(col) = s.TNMX(col) = totalNitrogen(C, col, rates);
+}
+
+// One step of length h: the values after the step enter the extremes and, weighted by h, the
+// integrals.
+void recordStatistics(WaterStatistics& s, long col, double T, double OS, double pHs, const Array2<double>& C,
+                      double pH, double h, const RateParams& rates) {
+  updateMinMax(s.TMN(col), s.TMX(col), T);
+  s.TAV(col) += T * h;
+  s.OSAV(col) += OS * h;
+  s.PHSAV(col) += pHs * h;
+  for (long k = 1; k <= 16; ++k) {
+    updateMinMax(s.CMN(k, col), s.CMX(k, col), C(k, col));
+    s.CAV(k, col) += C(k, col) * h;
+  }
+  updateMinMax(s.PHMN(col), s.PHMX(col), pH);
+  s.PHAV(col) += pH * h;
+  const double NH3 = unionisedAmmonia(C(7, col), pH, T);
+  updateMinMax(s.NH3MN(col), s.NH3MX(col), NH3);
+  s.NH3AV(col) += NH3 * h;
+  const double TP = totalPhosphorus(C, col, rates);
+  s.TPAV(col) += TP * h;
+  updateMinMax(s.TPMN(col), s.TPMX(col), TP);
+  const double TN = totalNitrogen(C, col, rates);
+  s.TNAV(col) += TN * h;
+  updateMinMax(s.TNMN(col), s.TNMX(col), TN);
 }
 
 // The series holds the start of the day and every recorded step. The adaptive method may take
@@ -99,100 +135,40 @@ void SAVE_INIT_STEP(const IntegrationState& state, OutData& outData, double dt, 
                     const RateParams& rates, const IntegrationData& data, const InputCounts& counts,
                     RecorderWork& work) {
   (void)dt;
-  const bool newton = usesNewtonRaphson(systemParams);
-  const Array2<double>& C = state.C;
   outData.TDY(0) = 0.0;
+  const Array2<double>& C = state.C;
+  WaterStatistics elements = elementStatistics(outData);
   for (long i = 1; i <= counts.nElem; ++i) {
     const double T = state.TE(1, i);
-    outData.TEMN(i) = outData.TEMX(i) = T;
-    outData.TEAV(i) = 0.0;
-    outData.OSAV(i) = 0.0;
-    outData.PHSAV(i) = 0.0;
-    for (long k = 1; k <= 16; ++k) outData.CMN(k, i) = outData.CMX(k, i) = C(k, i);
-    const double pH = solvedPh(newton, C(15, i), T, C(14, i), C(1, i));
-    outData.PHAV(i) = 0.0;
-    outData.PHMN(i) = outData.PHMX(i) = pH;
+    const double pH = solvedPh(systemParams.phMethod, C(15, i), T, C(14, i), C(1, i));
     work.PHSS(i) = pH;
-    outData.NH3AV(i) = 0.0;
-    outData.NH3MN(i) = outData.NH3MX(i) = unionisedAmmonia(C(7, i), pH, T);
-    outData.TPAV(i) = 0.0;
-    outData.TPMN(i) = outData.TPMX(i) = totalPhosphorus(C, i, rates);
-    outData.TNAV(i) = 0.0;
-    outData.TNMN(i) = outData.TNMX(i) = totalNitrogen(C, i, rates);
+    startStatistics(elements, i, T, C, pH, rates);
   }
-  const Array2<double>& CHW = state.CHW;
-  for (long j = 1; j <= counts.nHw; ++j) {
-    const double T = state.TEHW(j);
-    outData.TEHWMN(j) = outData.TEHWMX(j) = T;
-    outData.TEHWAV(j) = 0.0;
-    outData.OSHWAV(j) = 0.0;
-    outData.PHHWSAV(j) = 0.0;
-    for (long k = 1; k <= 16; ++k) outData.CHWMN(k, j) = outData.CHWMX(k, j) = CHW(k, j);
-    const double pH = data.PHHW(j);
-    outData.PHHWAV(j) = 0.0;
-    outData.PHHWMN(j) = outData.PHHWMX(j) = pH;
-    outData.NH3HWAV(j) = 0.0;
-    outData.NH3HWMN(j) = outData.NH3HWMX(j) = unionisedAmmonia(CHW(7, j), pH, T);
-    outData.TPHWAV(j) = 0.0;
-    outData.TPHWMN(j) = outData.TPHWMX(j) = totalPhosphorus(CHW, j, rates);
-    outData.TNHWAV(j) = 0.0;
-    outData.TNHWMN(j) = outData.TNHWMX(j) = totalNitrogen(CHW, j, rates);
-  }
+  WaterStatistics headwaters = headwaterStatistics(outData);
+  for (long j = 1; j <= counts.nHw; ++j) startStatistics(headwaters, j, state.TEHW(j), state.CHW, data.PHHW(j), rates);
   outData.NSTEPS = 0;
   storeSeriesPoint(state, outData, 0, rates, counts, work);
 }
 
 void SAVE_A_STEP(const IntegrationState& state, OutData& outData, double h, const SystemParams& systemParams,
                  const RateParams& rates, const IntegrationData& data, const InputCounts& counts, RecorderWork& work) {
-  const bool newton = usesNewtonRaphson(systemParams);
+  // The CO2-saturation pH is solved before the pH, element by element, then headwater by
+  // headwater, so a search that fails stops the run at the same place as the step order says.
   const Array2<double>& C = state.C;
+  WaterStatistics elements = elementStatistics(outData);
   for (long i = 1; i <= counts.nElem; ++i) {
     const double T = state.TE(1, i);
-    updateMinMax(outData.TEMN(i), outData.TEMX(i), T);
-    outData.TEAV(i) += T * h;
-    outData.OSAV(i) += data.OS(i) * h;
-    outData.PHSAV(i) += saturationPh(T, C(14, i), C(1, i), rates) * h;
-    for (long k = 1; k <= 16; ++k) {
-      updateMinMax(outData.CMN(k, i), outData.CMX(k, i), C(k, i));
-      outData.CAV(k, i) += C(k, i) * h;
-    }
-    const double pH = solvedPh(newton, C(15, i), T, C(14, i), C(1, i));
+    const double pHs = saturationPh(T, C(14, i), C(1, i), rates);
+    const double pH = solvedPh(systemParams.phMethod, C(15, i), T, C(14, i), C(1, i));
     work.PHSS(i) = pH;
-    updateMinMax(outData.PHMN(i), outData.PHMX(i), pH);
-    outData.PHAV(i) += pH * h;
-    const double NH3 = unionisedAmmonia(C(7, i), pH, T);
-    updateMinMax(outData.NH3MN(i), outData.NH3MX(i), NH3);
-    outData.NH3AV(i) += NH3 * h;
-    const double TP = totalPhosphorus(C, i, rates);
-    outData.TPAV(i) += TP * h;
-    updateMinMax(outData.TPMN(i), outData.TPMX(i), TP);
-    const double TN = totalNitrogen(C, i, rates);
-    outData.TNAV(i) += TN * h;
-    updateMinMax(outData.TNMN(i), outData.TNMX(i), TN);
+    recordStatistics(elements, i, T, data.OS(i), pHs, C, pH, h, rates);
   }
   const Array2<double>& CHW = state.CHW;
+  WaterStatistics headwaters = headwaterStatistics(outData);
   for (long j = 1; j <= counts.nHw; ++j) {
     const double T = state.TEHW(j);
-    updateMinMax(outData.TEHWMN(j), outData.TEHWMX(j), T);
-    outData.TEHWAV(j) += T * h;
-    outData.OSHWAV(j) += data.OSHW(j) * h;
-    outData.PHHWSAV(j) += saturationPh(T, CHW(14, j), CHW(1, j), rates) * h;
-    for (long k = 1; k <= 16; ++k) {
-      updateMinMax(outData.CHWMN(k, j), outData.CHWMX(k, j), CHW(k, j));
-      outData.CHWAV(k, j) += CHW(k, j) * h;
-    }
-    const double pH = data.PHHW(j);
-    updateMinMax(outData.PHHWMN(j), outData.PHHWMX(j), pH);
-    outData.PHHWAV(j) += pH * h;
-    const double NH3 = unionisedAmmonia(CHW(7, j), pH, T);
-    updateMinMax(outData.NH3HWMN(j), outData.NH3HWMX(j), NH3);
-    outData.NH3HWAV(j) += NH3 * h;
-    const double TP = totalPhosphorus(CHW, j, rates);
-    outData.TPHWAV(j) += TP * h;
-    updateMinMax(outData.TPHWMN(j), outData.TPHWMX(j), TP);
-    const double TN = totalNitrogen(CHW, j, rates);
-    outData.TNHWAV(j) += TN * h;
-    updateMinMax(outData.TNHWMN(j), outData.TNHWMX(j), TN);
+    const double pHs = saturationPh(T, CHW(14, j), CHW(1, j), rates);
+    recordStatistics(headwaters, j, T, data.OSHW(j), pHs, CHW, data.PHHW(j), h, rates);
   }
   outData.NSTEPS = static_cast<int16>(outData.NSTEPS + 1);
   const long step = outData.NSTEPS;

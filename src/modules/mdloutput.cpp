@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "model_constants.hpp"
 #include "modules/mdlintegral.hpp"
 #include "phsolve.hpp"
 #include "runtime/diagnostics.hpp"
@@ -43,6 +44,28 @@ OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts) {
 
 namespace {
 
+// Ammonium-ammonia equilibrium: pKa = 0.09018 + 2729.92 / (T + 273.15), T in C.
+constexpr double kAmmoniaPkaConstant = 0.09018;
+constexpr double kAmmoniaPkaSlope = 2729.92;
+
+}  // namespace
+
+double solvedPh(PhMethod method, double cT, double T, double alk, double cond) {
+  double pH = 0.0;
+  if (method == PhMethod::NewtonRaphson) PHSOLNEWTON(pH, cT, T, alk, cond);
+  else PHSOLBISECT(pH, cT, T, alk, cond);
+  return pH;
+}
+
+double unionisedAmmonia(double NH4, double pH, double T) {
+  // The two powers are taken apart and divided, not combined into one.
+  const double a = std::pow(10.0, -pH);
+  const double Ka = std::pow(10.0, -kAmmoniaPkaConstant - kAmmoniaPkaSlope / (T + kKelvin));
+  return NH4 / (a / Ka + 1.0);
+}
+
+namespace {
+
 // Section titles, in the order of the file.
 constexpr std::string_view kHydraulicsTitle = "** Hydraulics Summary **";
 constexpr std::string_view kSourceTitle = "** Source Summary **";
@@ -57,25 +80,18 @@ constexpr std::string_view kDiurnalTitle = "** Diurnal Ouput **";
 constexpr std::string_view kMainstemLabel = "Main  ";
 constexpr std::string_view kMainstemLabelLower = "main  ";
 constexpr std::string_view kTerminusLabel = "Terminus";
-constexpr std::string_view kNoWindReaeration = "None";
 constexpr std::string_view kNoWindSuffix = "/No wind";
 
 constexpr int kLongestDashLine = 380;
 
-// Ammonium-ammonia equilibrium of the diurnal rows: pKa = 0.09018 + 2729.92 / (T + 273.15).
-constexpr double kAmmoniaPkaConstant = 0.09018;
-constexpr double kAmmoniaPkaSlope = 2729.92;
-constexpr double kKelvinOffset = 273.15;
 constexpr double kMilligramsPerGram = 1000.0;
 constexpr double kHoursPerDay = 24.0;
 
-// The pH method of the run: "Newton-Raphson" selects the Newton solver, any other text bisection.
-bool usesNewtonRaphson(const SystemParams& systemParams) { return systemParams.phMethod.equalsOption("Newton-Raphson"); }
-
 // The text of the reaeration formula that gave an element its rate.
-std::string_view reaerationLabelOf(const ElementRecord& element) { return element.reaerationLabel.trimmed(); }
+std::string_view reaerationLabelOf(const ElementRecord& element) { return reaerationLabelText(element.reaerationLabel); }
 
-bool noWindReaeration(const RateParams& rates) { return rates.windReaerationModel.equalsOption(kNoWindReaeration); }
+// "None" is named apart in the reaeration cell; any other text is printed as it stands.
+bool noWindReaeration(const RateParams& rates) { return rates.windReaeration == WindReaeration::None; }
 
 // The loads of every element's source inflow at time t (days).
 void loadsAt(double t, Array1<ElementRecord>& ELM, SourceData& sources, const InputCounts& counts) {
@@ -216,14 +232,12 @@ void hydraulicsSection(ResultWriter& w, const Report& r) {
 // ---------------------------------------------------------------------------------------------
 // Section 2: the loads of the source inflows, hour by hour.
 
-// pH of an element's source inflow; 0 when it carries no alkalinity or no inorganic carbon.
-double inflowPh(const QualityRecord& load, bool newton) {
+// pH of an element's source inflow; 0 when it carries no alkalinity or no inorganic carbon (a
+// NaN in either goes to the solver).
+double inflowPh(const QualityRecord& load, PhMethod method) {
   const double alk = load.C[14], cT = load.C[15];
   if (alk <= 0.0 || cT <= 0.0) return 0.0;
-  double pH = 0.0;
-  if (newton) PHSOLNEWTON(pH, cT, load.temperature, alk, load.C[1]);
-  else PHSOLBISECT(pH, cT, load.temperature, alk, load.C[1]);
-  return pH;
+  return solvedPh(method, cT, load.temperature, alk, load.C[1]);
 }
 
 void sourceSection(ResultWriter& w, Report& r) {
@@ -246,7 +260,7 @@ void sourceSection(ResultWriter& w, Report& r) {
   w.write();
   w.dashes(380);
 
-  const bool newton = usesNewtonRaphson(r.systemParams);
+  const PhMethod method = r.systemParams.phMethod;
   for (int hour = 0; hour <= 23; ++hour) {
     const double t = static_cast<double>(hour) / 24.0;
     loadsAt(t, r.ELM, r.sources, r.counts);
@@ -255,7 +269,7 @@ void sourceSection(ResultWriter& w, Report& r) {
         const ElementRecord& elm = r.ELM(e);
         const ReachRecord& reach = reachOf(elm);
         const QualityRecord& load = r.sources.LOAD(e);
-        const double pH = inflowPh(load, newton);
+        const double pH = inflowPh(load, method);
         FieldRecord& row = w.row();
         if (isFirst && W == 1) row.F(t, 6, 5).A("", 2).A(kMainstemLabel, 6);
         else if (isFirst) row.A("", 8).A("#", 1).I(W - 1, 2).A("", 3);
@@ -459,14 +473,12 @@ void diurnalSection(ResultWriter& w, const Report& r) {
       const auto c = [&](long i) { return out.CPR(i, e, k); };
       const double T = out.TEPR(1, e, k);
       const double pH = out.PHPR(e, k);
-      const double a = std::pow(10.0, -pH);
-      const double b = std::pow(10.0, (-kAmmoniaPkaSlope / (kKelvinOffset + T)) + (-kAmmoniaPkaConstant));
       FieldRecord& row = w.row();
       row.F(out.TDY(k) * kHoursPerDay, 13, 4).F(T, 13, 4).F(out.TEPR(2, e, k), 13, 4);
       for (long i = 1; i <= 14; ++i) row.F(c(i), 13, 4);
       for (double v : {pH, ((c(16) * rates.gA) / rates.gD) * kMilligramsPerGram, (c(11) * rates.rda + c(2)) + c(12),
                        (c(11) * rates.rpa + c(9)) + c(10), ((c(11) * rates.rna + c(6)) + c(7)) + c(8),
-                       OXSAT(T, elevation), c(7) / (a / b + 1.0),
+                       OXSAT(T, elevation), unionisedAmmonia(c(7), pH, T),
                        ((out.NINBPR(e, k) * rates.gD) / rates.gA) / kMilligramsPerGram,
                        ((out.NIPBPR(e, k) * rates.gD) / rates.gA) / kMilligramsPerGram})
         row.F(v, 13, 4);

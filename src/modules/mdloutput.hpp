@@ -46,6 +46,16 @@ struct OutData {
 
 struct EvaluationWork;
 
+// Derived quantities of a water, shared by the recorder and the report.
+
+// pH from total inorganic carbon cT (mol/L), temperature T (C), alkalinity alk (mgCaCO3/L) and
+// conductivity cond (umhos/cm), by the solver the run's pH method names.
+double solvedPh(PhMethod method, double cT, double T, double alk, double cond);
+
+// Un-ionised ammonia, ugN/L, of the ammonium nitrogen NH4 (ugN/L) at pH and temperature T (C):
+// NH4 / (10^-pH / Ka + 1), with the acidity constant Ka = 10^-(0.09018 + 2729.92 / (T + 273.15)).
+double unionisedAmmonia(double NH4, double pH, double T);
+
 // Stop text when the record cannot be allocated (the error log gets the memory message).
 inline constexpr std::string_view kOutDataAllocationStop = "Class_Integration:Integration_ failed. Insufficient Memory!";
 
