@@ -523,7 +523,7 @@ class RunFolder {
   fs::path dir_;
 };
 
-TEST(BadInputRun, ControlFileAndModelPaths) {
+TEST(BadInputRun, ControlFileModelAndResultPaths) {
   struct RunCase {
     const char* name;
     const char* message;  // nullptr: no control file; "{dir}" is the program folder
@@ -552,9 +552,24 @@ TEST(BadInputRun, ControlFileAndModelPaths) {
       {"model file cut short", "'{dir}/model.inp' '{dir}/result.out'\n", "truncated", kEndOfFile, "RCHRATESIN", true,
        ""},
       {"valid model", "'{dir}/model.inp' '{dir}/result.out'\n", "valid", 0, "", true, ""},
+      {"result folder missing", "'{dir}/model.inp' '{dir}/none/result.out'\n", "valid", kFileNotFound,
+       "none/result.out", true, ""},
+      {"result path is a folder", "'{dir}/model.inp' '{dir}/sub'\n", "valid", kFileNotFound, "/sub", true, ""},
+      {"result file without write permission", "'{dir}/model.inp' '{dir}/locked.out'\n", "valid", kFileNotFound,
+       "locked.out", true, ""},
+      {"result device full", "'{dir}/model.inp' '/dev/full'\n", "valid", kFileNotFound, "/dev/full", true, ""},
   };
+  // A user with the power to write any file is not kept from a read-only one.
+  const bool permissionsHold = geteuid() != 0;
+  constexpr const char* kEarlierResult = "earlier result\r\n";
   for (const RunCase& c : cases) {
+    if (std::string_view(c.name) == "result file without write permission" && !permissionsHold) continue;
     RunFolder folder;
+    // A result of an earlier run stays as it was unless the run gets to create its result file.
+    folder.write("result.out", kEarlierResult);
+    fs::create_directory(folder.dir() / "sub");
+    folder.write("locked.out", kEarlierResult);
+    fs::permissions(folder.dir() / "locked.out", fs::perms::owner_read);
     if (c.message != nullptr && std::string(c.message) == "<folder>") {
       fs::create_directory(folder.dir() / "message.dat");
     } else if (c.message != nullptr) {
@@ -577,6 +592,15 @@ TEST(BadInputRun, ControlFileAndModelPaths) {
     if (c.logCreated) {
       EXPECT_EQ(folder.read("err.log"), c.logLine) << c.name;
     }
+    const bool completed = c.status == 0 && *c.errors == '\0';
+    if (completed) {
+      EXPECT_EQ(folder.read("result.out").rfind(" ** Hydraulics Summary **\r\n", 0), 0u) << c.name;
+    } else {
+      EXPECT_EQ(folder.read("result.out"), kEarlierResult) << c.name;
+    }
+    EXPECT_EQ(folder.read("locked.out"), kEarlierResult) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder.dir() / "sub")) << c.name;
+    EXPECT_FALSE(fs::exists(folder.dir() / "none")) << c.name;
     // Only a run that got through the set-up shows its elapsed time.
     EXPECT_EQ(r.console.find("elapsed time") != std::string::npos, c.status == 0 && *c.errors == '\0') << c.name;
   }
