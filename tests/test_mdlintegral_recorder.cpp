@@ -9,6 +9,7 @@
 #include "modules/mdlIntegralData.hpp"
 #include "modules/mdlintegral.hpp"
 #include "modules/mdloutput.hpp"
+#include "allocation_failure.hpp"
 #include "phsolve.hpp"
 
 namespace varnok {
@@ -219,6 +220,8 @@ TEST(OutData, BuiltEmptyWithStepSlotsZeroToStepsPerDay) {
   EXPECT_EQ(out.NIPBPR(3, 0), 0.0);
   counts.nElem = -1;
   EXPECT_TRUE(OUTDATA_(4, counts).TEAV.empty());
+  counts.nElem = 1000;
+  EXPECT_ALLOCATION_STOP(OUTDATA_(32, counts), kOutDataAllocationStop);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Recorder of the recorded day: statistics and diurnal series of the last simulated day.
 #include "modules/mdlintegral.hpp"
 #include "phsolve.hpp"
+#include "runtime/diagnostics.hpp"
 
 namespace varnok {
 namespace {
@@ -104,12 +105,14 @@ void makeRoomForStep(OutData& outData, long step) {
   if (step <= outData.TDY.upper()) return;
   long upper = outData.TDY.upper();
   while (upper < step) upper = 2 * (upper + 1) - 1;
-  outData.TDY.extendUpper(upper, 0.0);
-  outData.PHPR.extendColumns(upper, 0.0);
-  outData.NINBPR.extendColumns(upper, 0.0);
-  outData.NIPBPR.extendColumns(upper, 0.0);
-  outData.CPR.extendLayers(upper, 0.0);
-  outData.TEPR.extendLayers(upper, 0.0);
+  allocateOrStop(kOutDataAllocationStop, [&] {
+    outData.TDY.extendUpper(upper, 0.0);
+    outData.PHPR.extendColumns(upper, 0.0);
+    outData.NINBPR.extendColumns(upper, 0.0);
+    outData.NIPBPR.extendColumns(upper, 0.0);
+    outData.CPR.extendLayers(upper, 0.0);
+    outData.TEPR.extendLayers(upper, 0.0);
+  });
 }
 
 // Series point `step` of every element. Without bottom algae (constituent 16 not above 0) the

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <new>
 #include <string>
 
 #include "model_constants.hpp"
@@ -21,7 +20,7 @@ OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts) {
   const long h = counts.nHw > 0 ? counts.nHw : 0;
   const long s = stepsPerDay;
   OutData out;
-  try {
+  allocateOrStop(kOutDataAllocationStop, [&] {
     out.TDY.resize(0, s);
     for (Array2<double>* a : {&out.CMN, &out.CMX, &out.CAV}) a->resize(1, 16, 1, n);
     for (Array1<double>* a : {&out.TEMN, &out.TEMX, &out.TEAV, &out.OSAV, &out.PHMN, &out.PHMX, &out.PHAV,
@@ -36,9 +35,7 @@ OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts) {
                               &out.PHHWAV, &out.PHHWSAV, &out.TNHWMN, &out.TNHWMX, &out.TNHWAV, &out.TPHWMN,
                               &out.TPHWMX, &out.TPHWAV, &out.NH3HWMN, &out.NH3HWMX, &out.NH3HWAV})
       a->resize(1, h);
-  } catch (const std::bad_alloc&) {
-    throw FatalStop(freeFormatLine({kInsufficientMemory}), std::string(kOutDataAllocationStop));
-  }
+  });
   return out;
 }
 

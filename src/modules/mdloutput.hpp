@@ -57,7 +57,7 @@ double solvedPh(PhMethod method, double cT, double T, double alk, double cond);
 double unionisedAmmonia(double NH4, double pH, double T);
 
 // Stop text when the record cannot be allocated (the error log gets the memory message).
-inline constexpr std::string_view kOutDataAllocationStop = "Class_Integration:Integration_ failed. Insufficient Memory!";
+inline constexpr std::string_view kOutDataAllocationStop = kIntegrationAllocationStop;
 
 // The empty record for nElem elements, nHw headwaters and stepsPerDay steps: every array 0
 // (TDY too: a day never recorded shows time 0), NSTEPS 0. A failed allocation stops the run.
