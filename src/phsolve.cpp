@@ -24,9 +24,7 @@ constexpr int kBisectPasses = 13;
 constexpr int kFalsePositionIterations = 100;
 constexpr double kFalsePositionTolerance = 1e-7;  // change of pH between passes
 
-struct Equilibrium {
-  double K1, K2, Kw, KH;
-};
+using Equilibrium = CarbonateConstants;
 
 double log10Of(double x) { return std::log(x) / kLn10; }
 
@@ -106,8 +104,13 @@ double F2(double pH, double co2, double T, double alkEq, double cond) {
   return freeCo2Balance(hydrogen(pH), co2, alkEq, equilibrium(T, cond));
 }
 
+CarbonateConstants carbonateConstants(double T, double cond) { return equilibrium(T, cond); }
+
 void PHSOLNEWTON(double& pH, double cT, double T, double alk, double cond) {
-  const Equilibrium e = equilibrium(T, cond);
+  phByNewton(pH, cT, alk, equilibrium(T, cond));
+}
+
+void phByNewton(double& pH, double cT, double alk, const CarbonateConstants& e) {
   const double alkEq = alk / kAlkalinityPerEquivalent;
   pH = 7.0;
   for (int step = 1; step <= kNewtonSteps; ++step) {
@@ -124,7 +127,10 @@ void PHSOLNEWTON(double& pH, double cT, double T, double alk, double cond) {
 }
 
 void PHSOLBISECT(double& pH, double cT, double T, double alk, double cond) {
-  const Equilibrium e = equilibrium(T, cond);
+  phByBisection(pH, cT, alk, equilibrium(T, cond));
+}
+
+void phByBisection(double& pH, double cT, double alk, const CarbonateConstants& e) {
   const double alkEq = alk / kAlkalinityPerEquivalent;
   double lo = kBisectLow;
   double hi = kBisectHigh;

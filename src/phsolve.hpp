@@ -17,6 +17,18 @@ inline constexpr std::string_view kMaximumIterationsExceeded = "maximum iteratio
 // (mol/L) and Kw ((mol/L)^2) corrected for ionic activity, Henry's constant KH (mol/(L atm)).
 void CHEMRATES(double T, double& K1, double& K2, double& Kw, double& KH, double cond);
 
+// The four constants as one value, for a caller that needs them for the pH solution and for
+// itself at the same temperature and conductivity.
+struct CarbonateConstants {
+  double K1, K2, Kw, KH;
+};
+CarbonateConstants carbonateConstants(double T, double cond);
+
+// PHSOLNEWTON and PHSOLBISECT of a water whose constants, at its temperature and
+// conductivity, are `k`: the same results, without working the constants out again.
+void phByNewton(double& pH, double cT, double alk, const CarbonateConstants& k);
+void phByBisection(double& pH, double cT, double alk, const CarbonateConstants& k);
+
 // Total inorganic carbon, mol/L, of a water of known pH.
 double CT(double pH, double alk, double T, double cond);
 

@@ -58,6 +58,8 @@ struct Run {
   IntegrationData integration;
   // Everything one evaluation of the right-hand side writes.
   EvaluationWork evaluation;
+  // The simulated state, the derivatives and the work of the steppers and the recorder.
+  SimulationWork simulation;
 
   // Statistics and diurnal series of the recorded day.
   OutData outData;

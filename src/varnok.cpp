@@ -96,6 +96,12 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   // 21. The result file.
   writeResult(run, result);
 
+  // 18. The statistics record of the recorded day.
+  run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
+
+  // 20. The simulation.
+  INTEGRATION(run);
+
   // 22.-23. Elapsed wall-clock time in single precision.
   const int32 t1 = clockCount();
   const int32 counts = static_cast<int32>(static_cast<std::uint32_t>(t1) - static_cast<std::uint32_t>(t0));

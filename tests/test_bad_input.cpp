@@ -1,6 +1,7 @@
 // Catalogue of bad input: every broken model file, control file or path ends in a stop of the
 // model with its message, in a run-time diagnostic with its number, file, line and value, or in
-// a set-up that completes; never in a crash, a hang or a read past a table. The set-up runs
+// a set-up that completes and then a short simulated day that completes or ends the same way;
+// never in a crash, a hang or a read past a table. The set-up runs
 // in-process; the control-file cases run the whole program on a folder of their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,8 +18,11 @@
 #include "modules/mdlheadwater.hpp"
 #include "modules/mdlhydraulics.hpp"
 #include "modules/mdllightheat.hpp"
+#include "modules/mdlmeteo.hpp"
 #include "modules/mdlsystemparams.hpp"
+#include "phsolve.hpp"
 #include "run.hpp"
+#include "short_day.hpp"
 #include "runtime/diagnostics.hpp"
 #include "runtime/freeformat_writer.hpp"
 #include "varnok.hpp"
@@ -79,9 +83,10 @@ struct Outcome {
   std::string innermostRoutine;
   std::string console;
   double dt = 0.0;  // the time step used, when complete
+  bool setUpComplete = false;
 };
 
-Outcome setUp(const std::string& model) {
+Outcome setUp(const std::string& model, bool simulate = false) {
   std::ostringstream console;
   Run run(console);
   FreeFormatReader input(kModelName, model);
@@ -90,6 +95,8 @@ Outcome setUp(const std::string& model) {
   try {
     setUpModel(run, input);
     o.dt = run.systemParams.dt;
+    o.setUpComplete = true;
+    if (simulate) testing_support::runShortDay(run);
   } catch (const FatalStop& stop) {
     o.kind = Outcome::Stop;
     o.logLine = stop.logLine();
@@ -105,6 +112,9 @@ Outcome setUp(const std::string& model) {
   o.console = console.str();
   return o;
 }
+
+// The set-up and then one short day of the simulation.
+Outcome setUpAndSimulate(const std::string& model) { return setUp(model, true); }
 
 // The ending a case must have: a completed set-up, a stop with its two texts, or a diagnostic
 // of the model file with its number, line and offending value.
@@ -148,7 +158,7 @@ struct Case {
 };
 
 void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) expectOutcome(setUp(c.model), c.expected, c.name);
+  for (const Case& c : cases) expectOutcome(setUpAndSimulate(c.model), c.expected, c.name);
 }
 
 // A small model built in parts, so a case can swap one part: one reach of two Manning elements
@@ -459,6 +469,32 @@ TEST(BadInput, FuzzFindings) {
     expectOutcome(o, complete(), step);
     EXPECT_EQ(o.dt, 0.25) << step;
   }
+}
+
+// A model that sets up also runs: one short day completes, or ends in a stop of the simulation.
+TEST(BadInput, ShortDayOfTheSimulation) {
+  expectOutcome(setUpAndSimulate(example()), complete(), "example");
+  for (const auto& seed : fs::directory_iterator(VARNOK_EXAMPLES_DIR "/../tests/fuzz/corpus/fuzz_model_setup"))
+    expectOutcome(setUpAndSimulate(readFile(seed.path())), complete(), seed.path().filename().string());
+
+  const std::string bisection = "'Pacific' 0.000415 0.0416667 1 'Euler' 'Bisection'";
+  // Headwater water of pH 14.5 holds a negative inorganic carbon, whose charge balance has no
+  // root between pH 3 and 13.
+  SmallModel alkaline;
+  alkaline.headwaters = SmallModel::headwaterLine("1") + SmallModel::hourlyLines();
+  alkaline.headwaters.replace(alkaline.headwaters.find("24*7.5 pH"), 9, "24*14.5 pH");
+  SmallModel implausibleAir;
+  implausibleAir.meteo = "24*0.1 shade\n24*-2e6 air\n24*10 dew\n24*1 wind\n24*0.3 cloud\n";
+  // No water: zero volumes and flows make the derivatives undefined, which pass without a
+  // message, under either pH solver.
+  SmallModel dry;
+  dry.headwaters = "1 'Spring' 0 100 0 0 0 0 0 0 0.001 0.03 10 1 1 -1\n" + SmallModel::hourlyLines();
+  runCases({
+      {"pH without a root", withLine(alkaline.text(), 4, bisection), stop(kBadPhGuesses, kBadPhGuesses)},
+      {"implausible air temperature", implausibleAir.text(), stop(kMeteoInterpolationBlow, kMeteoInterpolationBlow)},
+      {"no water, Newton", dry.text(), complete()},
+      {"no water, bisection", withLine(dry.text(), 4, bisection), complete()},
+  });
 }
 
 // Loops driven by the file: each has a bound, or a stop when it cannot converge.

@@ -185,8 +185,6 @@ TEST(Input, SourceCountsOfZeroSkipTheirRecords) {
     if (nDiffuse > 0) {
       EXPECT_EQ(run.sources.DIFFU(nDiffuse).pH, 7.5) << what;
     }
-    EXPECT_EQ(run.sources.LOAD.lower(), 1) << what;
-    EXPECT_EQ(run.sources.LOAD.upper(), 5) << what;
     EXPECT_EQ(run.sources.DIFFHEAT.upper(), 5) << what;
     EXPECT_EQ(run.rates.vsISS, 0.8) << what;
     EXPECT_EQ(run.rates.kpath, 0.8) << what;

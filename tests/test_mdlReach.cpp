@@ -79,9 +79,8 @@ TEST(Reach, StoresEveryItemOfTheReachLine) {
   EXPECT_EQ(r.prescribedSrpFlux, 0.8);
   EXPECT_EQ(r.weirHeight, 0.0);
   EXPECT_EQ(r.weirWidth, 0.0);
-  // Filled later by other routines: reaeration, weather and rates keep their defaults.
+  // Filled later by other routines: reaeration and rates keep their defaults.
   EXPECT_EQ(r.prescribedReaeration, 0.0);
-  EXPECT_EQ(r.windSpeed, 0.0);
   EXPECT_EQ(r.kdeaf, kUnsetReachRate);
 
   EXPECT_EQ(RCH(2).reachLabel.trimmed(), "Ford");

@@ -22,8 +22,9 @@ struct Network {
   Array1<ReachRecord> RCH{1, 3};
   Array1<ElementRecord> ELM{1, 4};
   SystemParams systemParams;
-  MeteoData meteo;
   SiteSolar site;
+  WeatherNow weather;  // element i on reach i
+  Array1<double> JSNT{1, 3};
 
   explicit Network(const char* model = "Bras") {
     counts.nReach = 3;
@@ -38,11 +39,11 @@ struct Network {
     }
     systemParams.date = DATE_(2024, 6, 20);
     site = SITESOLAR_(Text30("Eastern"), Text30(model), 2.0, 0.8, 1, counts);
+    weather.reach.resize(1, 3);
+    weather.elementReach.resize(1, 3);
+    for (int16 i = 1; i <= 3; ++i) weather.elementReach(i) = i;
   }
-  void solarAt(double timeOfDay) {
-    systemParams.timeOfDay = timeOfDay;
-    SOLARCALC(site, meteo, ELM, systemParams, counts);
-  }
+  void solarAt(double timeOfDay) { SOLARCALC(site, weather, ELM, systemParams, timeOfDay, counts, JSNT); }
 };
 
 // Solar elevation and earth-sun distance as the element routine sees them at a time of day.
@@ -81,7 +82,7 @@ TEST(SiteSolar, BuilderSizesTablesAndKeepsArgumentsAsGiven) {
   EXPECT_EQ(site.brasTurbidity, 3.5);
   EXPECT_EQ(site.ryanStolzAtc, 0.76);
   EXPECT_EQ(site.solarModel, SolarModel::RyanStolz);
-  for (const Array1<double>* table : {&site.FF, &site.SUNRS, &site.SUNSS, &site.JSNT}) {
+  for (const Array1<double>* table : {&site.FF, &site.SUNRS, &site.SUNSS}) {
     EXPECT_EQ(table->lower(), 0);
     EXPECT_EQ(table->upper(), 5);
     for (double v : *table) EXPECT_EQ(v, 0.0);
@@ -127,14 +128,14 @@ TEST(SolarCalc, PolarDayIsLitAroundTheClockAndPolarNightDark) {
   SUNRISESUNSET(net.site, net.ELM, net.systemParams.date, net.counts);
   for (double t : {0.0, 0.125, 0.25, 0.5, 0.75, 0.99}) {
     net.solarAt(t);
-    EXPECT_GT(net.site.JSNT(2), 0.0) << t;
-    EXPECT_EQ(net.site.JSNT(3), 0.0) << t;
-    EXPECT_FALSE(std::isnan(net.site.JSNT(1))) << t;
+    EXPECT_GT(net.JSNT(2), 0.0) << t;
+    EXPECT_EQ(net.JSNT(3), 0.0) << t;
+    EXPECT_FALSE(std::isnan(net.JSNT(1))) << t;
   }
   net.solarAt(0.125);  // 03:00 EDT in New York: night
-  EXPECT_EQ(net.site.JSNT(1), 0.0);
+  EXPECT_EQ(net.JSNT(1), 0.0);
   net.solarAt(0.5625);  // 13:30 EDT
-  EXPECT_GT(net.site.JSNT(1), 0.0);
+  EXPECT_GT(net.JSNT(1), 0.0);
 }
 
 TEST(SolarCalc, RadiationIsComputedWithinAMarginOfDaylight) {
@@ -146,15 +147,15 @@ TEST(SolarCalc, RadiationIsComputedWithinAMarginOfDaylight) {
   const double firstLit = net.site.SUNRS(1) / 24.0 - margin;
   const double lastLit = net.site.SUNSS(1) / 24.0 + margin;
   for (double t : {firstLit, lastLit}) {
-    net.site.JSNT(1) = -1.0;
+    net.JSNT(1) = -1.0;
     net.solarAt(t);
-    EXPECT_GT(net.site.JSNT(1), 0.0) << t;
-    EXPECT_EQ(net.site.JSNT(1), SOLARCALCHELPER(net.systemParams.date, 40.7128, 74.0060, 10.0, 0.0, 0.0, t, net.site));
+    EXPECT_GT(net.JSNT(1), 0.0) << t;
+    EXPECT_EQ(net.JSNT(1), SOLARCALCHELPER(net.systemParams.date, 40.7128, 74.0060, 10.0, 0.0, 0.0, t, net.site));
   }
   for (double t : {std::nextafter(firstLit, 0.0), std::nextafter(lastLit, 1.0)}) {
-    net.site.JSNT(1) = -1.0;
+    net.JSNT(1) = -1.0;
     net.solarAt(t);
-    EXPECT_EQ(net.site.JSNT(1), 0.0) << t;
+    EXPECT_EQ(net.JSNT(1), 0.0) << t;
   }
 }
 
@@ -167,16 +168,37 @@ TEST(SolarCalc, CloudAndShadeComeFromEachElementsReach) {
   net.ELM(3).elevation = 1500.0;
   net.site.SUNRS(3) = net.site.SUNRS(1);
   net.site.SUNSS(3) = net.site.SUNSS(1);
-  net.RCH(1).cloudCover = 0.2;
-  net.RCH(1).shade = 0.1;
-  net.RCH(3).cloudCover = 0.6;
-  net.RCH(3).shade = 0.3;
+  net.weather.reach(1).cloudCover = 0.2;
+  net.weather.reach(1).shade = 0.1;
+  net.weather.reach(3).cloudCover = 0.6;
+  net.weather.reach(3).shade = 0.3;
   const double t = 0.5625;
   net.solarAt(t);
   const Date& d = net.systemParams.date;
-  EXPECT_EQ(net.site.JSNT(1), SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 0.2, 0.1, t, net.site));
-  EXPECT_EQ(net.site.JSNT(3), SOLARCALCHELPER(d, 40.7128, 74.0060, 1500.0, 0.6, 0.3, t, net.site));
-  EXPECT_LT(net.site.JSNT(3), net.site.JSNT(1));
+  EXPECT_EQ(net.JSNT(1), SOLARCALCHELPER(d, 40.7128, 74.0060, 10.0, 0.2, 0.1, t, net.site));
+  EXPECT_EQ(net.JSNT(3), SOLARCALCHELPER(d, 40.7128, 74.0060, 1500.0, 0.6, 0.3, t, net.site));
+  EXPECT_LT(net.JSNT(3), net.JSNT(1));
+}
+
+TEST(SolarCalc, ElementsAtTheSameCoordinatesShareThePositionExactly) {
+  Network net;
+  SUNRISESUNSET(net.site, net.ELM, net.systemParams.date, net.counts);
+  // Element 2 moved to New York beside element 1, element 3 just off it: 1 and 2 share one
+  // position, 3 gets its own.
+  for (int16 i : {2, 3}) {
+    net.ELM(i).latitude = 40.7128;
+    net.ELM(i).longitude = 74.0060;
+    net.site.SUNRS(i) = net.site.SUNRS(1);
+    net.site.SUNSS(i) = net.site.SUNSS(1);
+  }
+  net.ELM(3).longitude = std::nextafter(74.0060, 80.0);
+  net.ELM(2).elevation = 900.0;
+  net.weather.reach(2).cloudCover = 0.4;
+  const double t = 0.6;
+  net.solarAt(t);
+  const Date& d = net.systemParams.date;
+  EXPECT_EQ(net.JSNT(2), SOLARCALCHELPER(d, 40.7128, 74.0060, 900.0, 0.4, 0.0, t, net.site));
+  EXPECT_EQ(net.JSNT(3), SOLARCALCHELPER(d, 40.7128, net.ELM(3).longitude, 10.0, 0.0, 0.0, t, net.site));
 }
 
 TEST(ClearSky, ModelsMatchHandComputedValues) {

@@ -36,6 +36,7 @@ struct SourcedNetwork {
   Network net;
   SourceInputTables tables;
   SourceData sources;
+  SourceLoads loads;
 
   SourcedNetwork(Network network, std::initializer_list<PointInput> points,
                  std::initializer_list<DiffuseInput> diffuse = {})
@@ -77,8 +78,9 @@ struct SourcedNetwork {
     place();
   }
   const QualityRecord& loadAt(double t, int16 element) {
-    SOURCESCALC(t, net.ELM, sources, net.counts);
-    return sources.LOAD(element);
+    if (loads.LOAD.empty()) sizeSourceLoads(loads, net.counts);
+    SOURCESCALC(t, net.ELM, sources, net.counts, loads);
+    return loads.LOAD(element);
   }
 };
 
@@ -168,13 +170,11 @@ TEST(SourceRecords, WithoutSourcesTheSumsAreZeroAndNoInflowChanges) {
   EXPECT_TRUE(s.sources.POINT.empty());
   EXPECT_TRUE(s.sources.DIFFU.empty());
   ASSERT_EQ(s.sources.DIFFHEAT.size(), 8u);
-  ASSERT_EQ(s.sources.LOAD.size(), 8u);
   for (int16 e = 1; e <= 8; ++e) {
     EXPECT_EQ(s.sources.DIFFHEAT(e), 0.0);
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(s.sources.DIFFLOAD(k, e), 0.0);
     EXPECT_EQ(s.net.ELM(e).inflow, 0.0);
     EXPECT_EQ(s.net.ELM(e).abstraction, 0.0);
-    EXPECT_EQ(s.sources.LOAD(e).pH, 7.0);
   }
 }
 
@@ -419,18 +419,22 @@ TEST(SourceLoads, ElementsWithoutInflowHaveZeroLoadAndAbstractionsChangeNothing)
   s.tables.TEPTTMEAN(1) = 12;
   for (int i = 2; i <= 4; ++i) s.tables.TEPTTMEAN(i) = 30;
   s.buildAndPlace();
-  for (QualityRecord& load : s.sources.LOAD) load.C[16] = 5;  // left from an earlier call
+  sizeSourceLoads(s.loads, s.net.counts);
+  for (int16 e = 1; e <= 8; ++e) EXPECT_EQ(s.loads.LOAD(e).pH, 7.0);
+  for (QualityRecord& load : s.loads.LOAD) load.C[16] = 5;  // left from an earlier call
   s.net.ELM(8).inflow = -1;  // a clipped inflow
-  SOURCESCALC(0.2, s.net.ELM, s.sources, s.net.counts);
-  EXPECT_EQ(s.sources.LOAD(1).temperature, 12.0);
-  EXPECT_EQ(s.sources.LOAD(1).C[16], 5.0);  // never written where there is inflow
+  SOURCESCALC(0.2, s.net.ELM, s.sources, s.net.counts, s.loads);
+  EXPECT_EQ(s.loads.LOAD(1).temperature, 12.0);
+  EXPECT_EQ(s.loads.LOAD(1).C[16], 5.0);  // never written where there is inflow
   for (int16 e = 2; e <= 8; ++e) {
-    const QualityRecord& load = s.sources.LOAD(e);
+    const QualityRecord& load = s.loads.LOAD(e);
     EXPECT_EQ(load.temperature, 0.0) << e;
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(load.C[k], 0.0) << e << " " << k;
     EXPECT_EQ(load.pH, 7.0);
   }
+  zeroNonPositiveInflows(s.net.ELM, s.net.counts);
   EXPECT_EQ(s.net.ELM(8).inflow, 0.0);
+  EXPECT_EQ(s.net.ELM(1).inflow, 2.0);
   EXPECT_EQ(s.net.ELM(5).abstraction, 0.5);
 }
 

@@ -18,6 +18,7 @@ struct WeatherFixture {
   Array1<ReachRecord> RCH{1, 3};
   Array1<ElementRecord> ELM;
   MeteoData meteo;
+  WeatherNow weather;
 
   WeatherFixture() {
     counts.nReach = 2;
@@ -37,8 +38,9 @@ struct WeatherFixture {
         meteo.UWHH(h, r) = 0.25 * h + 10.0 * r;
         meteo.CCHH(h, r) = 0.5 - 0.0078125 * h + r;
       }
+    sizeWeatherNow(weather, counts, ELM);
   }
-  void at(double t) { INSTANTEOUSMETEO(counts, t, meteo, ELM); }
+  void at(double t) { INSTANTEOUSMETEO(counts, t, meteo, weather); }
 };
 
 TEST(Meteo, NewRecordHasZeroTablesForEveryReach) {
@@ -72,11 +74,20 @@ TEST(Meteo, FailedAllocationStops) {
   EXPECT_ALLOCATION_STOP(METEODATA_(counts), kMeteoAllocationStop);
 }
 
+TEST(MeteoAtTime, EveryElementTakesTheWeatherOfItsReach) {
+  WeatherFixture f;
+  EXPECT_EQ(f.weather.elementReach(1), 1);
+  EXPECT_EQ(f.weather.elementReach(2), 1);
+  EXPECT_EQ(f.weather.elementReach(3), 2);
+  f.at(0.25);
+  EXPECT_EQ(f.weather.ofElement(3).airTemp, f.meteo.TAHH(6, 2));
+}
+
 TEST(MeteoAtTime, WholeHoursGiveTheHourlyValues) {
   WeatherFixture f;
   f.at(2.75);  // 18:00
   for (long r = 1; r <= 2; ++r) {
-    const ReachRecord& reach = f.RCH(r);
+    const ReachWeather& reach = f.weather.reach(r);
     EXPECT_EQ(reach.airTemp, f.meteo.TAHH(18, r)) << r;
     EXPECT_EQ(reach.dewPointTemp, f.meteo.TDHH(18, r)) << r;
     EXPECT_EQ(reach.windSpeed, f.meteo.UWHH(18, r)) << r;
@@ -88,7 +99,7 @@ TEST(MeteoAtTime, WholeHoursGiveTheHourlyValues) {
 TEST(MeteoAtTime, LastHourRunsTowardMidnightWhileShadeHoldsTheCurrentHour) {
   WeatherFixture f;
   f.at(0.99);  // 23:45:36, 0.76 of the way from hour 23 to hour 0
-  const ReachRecord& reach = f.RCH(2);
+  const ReachWeather& reach = f.weather.reach(2);
   EXPECT_NEAR(reach.airTemp, 233.0 + 0.76 * (210.0 - 233.0), 1e-12);
   EXPECT_NEAR(reach.windSpeed, 25.75 + 0.76 * (20.0 - 25.75), 1e-12);
   EXPECT_EQ(reach.shade, f.meteo.SHADEHH(23, 2));
@@ -101,9 +112,9 @@ TEST(MeteoAtTime, LastHourRunsTowardMidnightWhileShadeHoldsTheCurrentHour) {
 TEST(MeteoAtTime, ReachWithAllZeroTablesGetsZeroWeather) {
   WeatherFixture f;
   f.meteo = METEODATA_(f.counts);
-  f.RCH(1).airTemp = f.RCH(1).shade = 9.0;
+  f.weather.reach(1).airTemp = f.weather.reach(1).shade = 9.0;
   f.at(0.3);
-  const ReachRecord& reach = f.RCH(1);
+  const ReachWeather& reach = f.weather.reach(1);
   for (double value : {reach.airTemp, reach.dewPointTemp, reach.windSpeed, reach.cloudCover, reach.shade})
     EXPECT_EQ(value, 0.0);
 }
@@ -139,7 +150,7 @@ TEST(MeteoAtTime, ImplausibleValueStopsUnlessInterpolationLiftsIt) {
       EXPECT_EQ(stop.logLine(), " meteology data interpolate blow!");
       EXPECT_EQ(stop.stopText(), kMeteoInterpolationBlow);
       // Reach 1 was written before reach 2 stopped the run.
-      EXPECT_EQ(f.RCH(1).shade, f.meteo.SHADEHH(6, 1));
+      EXPECT_EQ(f.weather.reach(1).shade, f.meteo.SHADEHH(6, 1));
     }
   }
 }

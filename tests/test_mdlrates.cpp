@@ -408,17 +408,22 @@ struct Network {
   Array1<ElementRecord> ELM;
   Array2<double> TE;
   TemperatureCorrectedRates k;
+  WeatherNow weather;                // element i on reach i
+  Array1<double> totalReaeration;   // 1/d at 20 C
 
-  explicit Network(int16 nElem) : RCH(1, nElem + 1), ELM(1, nElem + 1), TE(1, 2, 1, nElem + 1) {
+  explicit Network(int16 nElem)
+      : RCH(1, nElem + 1), ELM(1, nElem + 1), TE(1, 2, 1, nElem + 1), totalReaeration(1, nElem) {
     counts.nReach = nElem;
     counts.nElem = nElem;
     for (int16 i = 1; i <= nElem; ++i) {
       ELM(i).reach = &RCH(i);
       ELM(i).depth = 1.0;
+      RCH(i).nElements = 1;
     }
     sizeTemperatureCorrectedRates(k, nElem);
+    sizeWeatherNow(weather, counts, ELM);
   }
-  void adjust() { TEMPADJUST(rates, counts, ELM, TE, k); }
+  void adjust() { TEMPADJUST(rates, counts, ELM, TE, weather, k, totalReaeration); }
 };
 
 TEST(TemperatureCorrection, EachRateUsesItsOwnThetaAndTheElementsReachRate) {
@@ -477,7 +482,7 @@ TEST(TemperatureCorrection, FiguresAtTwentyAndTenDegrees) {
                                   &k.KHPT, &k.KNT, &k.KDTT, &k.KPATHT, &k.KIT, &k.KGAT, &k.KDEAT, &k.KREAT, &k.VDIT})
     EXPECT_EQ((*a)(1), 0.1);
   EXPECT_EQ(k.KAT(1), 2.0);
-  EXPECT_EQ(n.ELM(1).totalReaerationRate, 2.0);
+  EXPECT_EQ(n.totalReaeration(1), 2.0);
   EXPECT_EQ(k.KACT(1), 0.92347329854965210 * 2.0);
 
   // 0.1 x 1.05^-10 with theta the single-precision 1.05 (0.061391325 with the exact 1.05).
@@ -509,15 +514,15 @@ TEST(TemperatureCorrection, WindAddsItsTransferVelocityOverTheDepth) {
     RateBlock block;
     block.windReaerationModel = Text30(c.model);
     n.rates.windReaeration = block.build().windReaeration;
-    n.RCH(1).windSpeed = c.wind;
+    n.weather.reach(1).windSpeed = c.wind;
     n.ELM(1).depth = c.depth;
     n.ELM(1).reaerationRate = 2.0;
     n.ELM(1).reaerationLabel = c.label;
-    n.ELM(1).totalReaerationRate = 77.0;  // a stale value is replaced
+    n.totalReaeration(1) = 77.0;  // a stale value is replaced
     n.TE(1, 1) = 20.0;
     n.adjust();
-    EXPECT_NEAR(n.ELM(1).totalReaerationRate, c.total, 1e-9) << c.model << " " << reaerationLabelText(c.label) << " " << c.wind;
-    EXPECT_EQ(n.k.KAT(1), n.ELM(1).totalReaerationRate);
+    EXPECT_NEAR(n.totalReaeration(1), c.total, 1e-9) << c.model << " " << reaerationLabelText(c.label) << " " << c.wind;
+    EXPECT_EQ(n.k.KAT(1), n.totalReaeration(1));
   }
 }
 

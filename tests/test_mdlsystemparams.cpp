@@ -93,7 +93,6 @@ TEST(SystemParams, KeepsTitlesTimeZoneAndDate) {
   EXPECT_EQ(sp.date.month, 7);
   EXPECT_EQ(sp.date.day, 15);
   EXPECT_EQ(sp.date.dayOfYear, 197);
-  EXPECT_EQ(sp.timeOfDay, 0.0);
 }
 
 TEST(Date, DayOfYearRule) {

@@ -41,12 +41,6 @@ struct ReachRecord {
   double prescribedCh4Flux = 0.0;    // gO2/m2/d
   double prescribedNh4Flux = 0.0;    // mgN/m2/d
   double prescribedSrpFlux = 0.0;    // mgP/m2/d
-  // Weather of the current moment, written at every evaluation of the right-hand side.
-  double shade = 0.0;                // fraction
-  double airTemp = 0.0;              // C
-  double dewPointTemp = 0.0;         // C
-  double windSpeed = 0.0;            // m/s
-  double cloudCover = 0.0;           // fraction
   // The 23 reach-specific rates; a value that is not zero or positive takes the global rate.
   double vsISS = kUnsetReachRate, khc = kUnsetReachRate, kdcs = kUnsetReachRate, kdc = kUnsetReachRate,
          khn = kUnsetReachRate, vsOrgN = kUnsetReachRate, kn = kUnsetReachRate, ki = kUnsetReachRate,

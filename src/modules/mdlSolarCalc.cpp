@@ -1,6 +1,8 @@
 #include "modules/mdlSolarCalc.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -61,7 +63,6 @@ void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem) {
     siteSolar.FF.resize(0, nElem);
     siteSolar.SUNRS.resize(0, nElem);
     siteSolar.SUNSS.resize(0, nElem);
-    siteSolar.JSNT.resize(0, nElem);
   });
 }
 
@@ -91,31 +92,50 @@ void SUNRISESUNSET(SiteSolar& siteSolar, const Array1<ElementRecord>& ELM, const
   }
 }
 
-void SOLARCALC(SiteSolar& siteSolar, [[maybe_unused]] const MeteoData& meteo, const Array1<ElementRecord>& ELM,
-               const SystemParams& systemParams, const InputCounts& counts) {
-  const double t = systemParams.timeOfDay;
+void SOLARCALC(const SiteSolar& siteSolar, const WeatherNow& weather, const Array1<ElementRecord>& ELM,
+               const SystemParams& systemParams, double timeOfDay, const InputCounts& counts, Array1<double>& JSNT) {
+  const double t = timeOfDay;
+  // The position of the last element computed, reused by the next one at the same coordinates.
+  bool havePosition = false;
+  std::uint64_t latitudeBits = 0, longitudeBits = 0;
+  SunPosition sun;
   for (int16 i = 1; i <= counts.nElem; ++i) {
     if (t < siteSolar.SUNRS(i) / 24.0 - kDaylightMargin || t > siteSolar.SUNSS(i) / 24.0 + kDaylightMargin) {
-      siteSolar.JSNT(i) = 0.0;
+      JSNT(i) = 0.0;
       continue;
     }
     const ElementRecord& e = ELM(i);
-    siteSolar.JSNT(i) = SOLARCALCHELPER(systemParams.date, e.latitude, e.longitude, e.elevation,
-                                        e.reach->cloudCover, e.reach->shade, t, siteSolar);
+    const std::uint64_t lat = std::bit_cast<std::uint64_t>(e.latitude);
+    const std::uint64_t lon = std::bit_cast<std::uint64_t>(e.longitude);
+    if (!havePosition || lat != latitudeBits || lon != longitudeBits) {
+      sun = sunPosition(systemParams.date, e.latitude, e.longitude, t, siteSolar);
+      havePosition = true;
+      latitudeBits = lat;
+      longitudeBits = lon;
+    }
+    const ReachWeather& w = weather.ofElement(i);
+    JSNT(i) = surfaceRadiation(sun, e.elevation, w.cloudCover, w.shade, siteSolar);
   }
 }
 
-double SOLARCALCHELPER(const Date& date, double latitude, double longitude, double elevation, double cloudCover,
-                       double shade, double timeOfDay, const SiteSolar& siteSolar) {
+SunPosition sunPosition(const Date& date, double latitude, double longitude, double timeOfDay,
+                        const SiteSolar& siteSolar) {
   const double h = 24.0 * timeOfDay;
   const int16 hour = truncateToInt16(h);
   const int16 minute = truncateToInt16(60.0 * (h - hour));
   const double second = 60.0 * (60.0 * (h - hour) - minute);
 
-  double azimuth = 0.0, a = 0.0, r = 0.0;
+  double azimuth = 0.0;
+  SunPosition sun;
   SOLARPOSITION(latitude, -longitude, date.year, date.month, date.day, hour, minute, second, siteSolar.tzOffset,
-                siteSolar.daylightSaving, azimuth, a, r);
+                siteSolar.daylightSaving, azimuth, sun.elevation, sun.distance);
+  return sun;
+}
 
+double surfaceRadiation(const SunPosition& sun, double elevation, double cloudCover, double shade,
+                        const SiteSolar& siteSolar) {
+  const double a = sun.elevation;
+  const double r = sun.distance;
   double clearSky = 0.0;
   if (a > 0.0) {
     const double wattsPerM2 = siteSolar.solarModel == SolarModel::Bras
@@ -125,6 +145,12 @@ double SOLARCALCHELPER(const Date& date, double latitude, double longitude, doub
   }
   const double rs = surfaceReflection(cloudCover, a);
   return (1.0 - shade) * clearSky * (1.0 - kCloudFactor * (cloudCover * cloudCover)) * (1.0 - rs);
+}
+
+double SOLARCALCHELPER(const Date& date, double latitude, double longitude, double elevation, double cloudCover,
+                       double shade, double timeOfDay, const SiteSolar& siteSolar) {
+  return surfaceRadiation(sunPosition(date, latitude, longitude, timeOfDay, siteSolar), elevation, cloudCover, shade,
+                          siteSolar);
 }
 
 double opticalAirMass(double solarElevation) {

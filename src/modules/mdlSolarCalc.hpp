@@ -27,7 +27,6 @@ struct SiteSolar {
   Array1<double> FF;     // photoperiod, fraction of a day
   Array1<double> SUNRS;  // sunrise, hours of local clock time
   Array1<double> SUNSS;  // sunset, hours of local clock time
-  Array1<double> JSNT;   // solar radiation at the water surface now, cal/cm2/d
 };
 
 inline constexpr std::string_view kSiteSolarAllocationStop = "Class_SolarCalc:sitesolar_ failed. Insufficient Memory!";
@@ -39,7 +38,7 @@ int16 timeZoneOffset(const Text30& timeZone);
 // The clear-sky model of an option text.
 SolarModel solarModelOf(const Text30& solarModel);
 
-// Sizes the four per-element tables 0..nElem with zeros; an allocation failure stops the run.
+// Sizes the three per-element tables 0..nElem with zeros; an allocation failure stops the run.
 void allocateSiteSolarTables(SiteSolar& siteSolar, long nElem);
 
 SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double brasTurbidity, double ryanStolzAtc,
@@ -50,11 +49,27 @@ SiteSolar SITESOLAR_(const Text30& timeZone, const Text30& solarModel, double br
 void SUNRISESUNSET(SiteSolar& siteSolar, const Array1<ElementRecord>& ELM, const Date& date,
                    const InputCounts& counts);
 
-// JSNT of every element at the time of day of `systemParams`; the cloud cover and shade are
-// those the meteorology has written into each element's reach for this moment. `meteo` is not
-// read. Runs at every evaluation of the right-hand side: no allocation.
-void SOLARCALC(SiteSolar& siteSolar, const MeteoData& meteo, const Array1<ElementRecord>& ELM,
-               const SystemParams& systemParams, const InputCounts& counts);
+// JSNT(i), the solar radiation at the water surface of every element 1..nElem, cal/cm2/d, at
+// the time of day (fraction of the day) of the date of `systemParams`; the cloud cover and
+// shade are those of each element's reach at this moment. Elements that share their
+// coordinates (every element of a reach) share one solar position. Runs at every evaluation of
+// the right-hand side: no allocation.
+void SOLARCALC(const SiteSolar& siteSolar, const WeatherNow& weather, const Array1<ElementRecord>& ELM,
+               const SystemParams& systemParams, double timeOfDay, const InputCounts& counts, Array1<double>& JSNT);
+
+// Where the sun stands for a site at a time of day: elevation in degrees and earth-sun
+// distance in AU.
+struct SunPosition {
+  double elevation = 0.0;
+  double distance = 0.0;
+};
+// Longitude positive west.
+SunPosition sunPosition(const Date& date, double latitude, double longitude, double timeOfDay,
+                        const SiteSolar& siteSolar);
+// Radiation at the water surface, cal/cm2/d, under the sun at `sun`: elevation in m, cloud
+// cover and shade as fractions.
+double surfaceRadiation(const SunPosition& sun, double elevation, double cloudCover, double shade,
+                        const SiteSolar& siteSolar);
 
 // Solar radiation of one element, cal/cm2/d. Longitude positive west, elevation in m, cloud
 // cover and shade as fractions, time of day as a fraction of the day.

@@ -70,9 +70,6 @@ void SOURCE_(const SourceInputTables& tables, SourceData& sources, const InputCo
   allocateOrStop(kSourceAllocationStop, [&] {
     sources.DIFFHEAT.resize(1, counts.nElem);
     sources.DIFFLOAD.resize(1, kConstituents, 1, counts.nElem);
-    sources.LOAD.resize(1, counts.nElem);
-    sources.SUMHEAT.resize(1, counts.nElem);
-    sources.SUMLOADS.resize(1, kConstituents, 1, counts.nElem);
   });
   POINTIN_(tables, sources, counts);
   NONPOINTIN_(tables, sources, counts);
@@ -184,10 +181,24 @@ double SINDAY(double t, double mean, double amplitude, double maxTime) {
   return mean + amplitude * std::cos(kCyclePerDay * (t - maxTime));
 }
 
-void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, const InputCounts& counts) {
-  for (double& v : sources.SUMHEAT) v = 0.0;
+void sizeSourceLoads(SourceLoads& loads, const InputCounts& counts) {
+  allocateOrStop(kSourceAllocationStop, [&] {
+    loads.LOAD.resize(1, counts.nElem);
+    loads.SUMHEAT.resize(1, counts.nElem);
+    loads.SUMLOADS.resize(1, kConstituents, 1, counts.nElem);
+  });
+}
+
+void zeroNonPositiveInflows(Array1<ElementRecord>& ELM, const InputCounts& counts) {
+  for (int16 i = 1; i <= counts.nElem; ++i)
+    if (!(ELM(i).inflow > 0.0)) ELM(i).inflow = 0.0;
+}
+
+void SOURCESCALC(double t, const Array1<ElementRecord>& ELM, const SourceData& sources, const InputCounts& counts,
+                 SourceLoads& loads) {
+  for (double& v : loads.SUMHEAT) v = 0.0;
   for (int16 e = 1; e <= counts.nElem; ++e)
-    for (int k = 1; k <= kConstituents; ++k) sources.SUMLOADS(k, e) = 0.0;
+    for (int k = 1; k <= kConstituents; ++k) loads.SUMLOADS(k, e) = 0.0;
 
   for (long i = 1; i <= counts.nPoint; ++i) {
     const PointSource& p = sources.POINT(i);
@@ -206,23 +217,22 @@ void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, cons
     if (p.phMean == 0.0) pH = kNeutralPh;
     c[kTotalInorganicC] = CT(pH, c[kAlkalinity], T, c[kConductivity]);
     const int16 e = p.element;
-    sources.SUMHEAT(e) += p.flow * T;
-    for (int k = 1; k <= kTotalInorganicC; ++k) sources.SUMLOADS(k, e) += p.flow * c[rowIndex(k)];
+    loads.SUMHEAT(e) += p.flow * T;
+    for (int k = 1; k <= kTotalInorganicC; ++k) loads.SUMLOADS(k, e) += p.flow * c[rowIndex(k)];
   }
 
   for (int16 e = 1; e <= counts.nElem; ++e) {
-    for (int k = 1; k <= kConstituents; ++k) sources.SUMLOADS(k, e) += sources.DIFFLOAD(k, e);
-    sources.SUMHEAT(e) += sources.DIFFHEAT(e);
+    for (int k = 1; k <= kConstituents; ++k) loads.SUMLOADS(k, e) += sources.DIFFLOAD(k, e);
+    loads.SUMHEAT(e) += sources.DIFFHEAT(e);
   }
 
   for (int16 i = 1; i <= counts.nElem; ++i) {
-    ElementRecord& elm = ELM(i);
-    QualityRecord& load = sources.LOAD(i);
+    const ElementRecord& elm = ELM(i);
+    QualityRecord& load = loads.LOAD(i);
     if (elm.inflow > 0.0) {
-      load.temperature = sources.SUMHEAT(i) / elm.inflow;
-      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[rowIndex(k)] = sources.SUMLOADS(k, i) / elm.inflow;
+      load.temperature = loads.SUMHEAT(i) / elm.inflow;
+      for (int k = 1; k <= kTotalInorganicC; ++k) load.C[rowIndex(k)] = loads.SUMLOADS(k, i) / elm.inflow;
     } else {
-      elm.inflow = 0.0;
       load.temperature = 0.0;
       for (int k = 1; k <= kConstituents; ++k) load.C[rowIndex(k)] = 0.0;
     }

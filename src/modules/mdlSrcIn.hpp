@@ -70,10 +70,14 @@ struct SourceData {
   Array1<DiffuseSource> DIFFU;  // 1..nDiffuse, empty without diffuse sources
   Array1<double> DIFFHEAT;      // per element: sum of diffuse flow x temperature, m3/s x C
   Array2<double> DIFFLOAD;      // (constituent 1..16, element): sum of diffuse flow x C(k)
-  Array1<QualityRecord> LOAD;   // per element: flow-weighted mean quality of the inflow
-  // Work sums of SOURCESCALC, sized with the loads so the right-hand side allocates nothing.
-  Array1<double> SUMHEAT;
-  Array2<double> SUMLOADS;
+};
+
+// The mean quality of every element's source inflow at one time, with the work sums it is
+// built from; sized once, so computing it allocates nothing.
+struct SourceLoads {
+  Array1<QualityRecord> LOAD;  // per element: flow-weighted mean quality of the inflow
+  Array1<double> SUMHEAT;      // per element: sum of inflow x temperature, m3/s x C
+  Array2<double> SUMLOADS;     // (constituent 1..16, element): sum of inflow x C(k)
 };
 
 // Stops of the sources. The range and branch messages are log items around the source number.
@@ -89,8 +93,7 @@ inline constexpr std::string_view kDiffuseOutOfRangeStop = "Diffuse source locat
 inline constexpr std::string_view kBranchOutOfRangeItem = " branch out of range.";
 inline constexpr std::string_view kDiffuseReversedItem = " upstream location must be greater than downstream.";
 
-// Sizes DIFFHEAT, DIFFLOAD, LOAD (record defaults) and the work sums for elements 1..nElem,
-// then builds the source records.
+// Sizes DIFFHEAT and DIFFLOAD for elements 1..nElem, then builds the source records.
 void SOURCE_(const SourceInputTables& tables, SourceData& sources, const InputCounts& counts);
 
 // Builds POINT from the point tables when there are point sources.
@@ -113,8 +116,17 @@ void ALLOCATEDIFFFLOW(Array1<ElementRecord>& ELM, const Array1<TopoNode>& TOPO, 
 // Daily cycle at time t (days): mean + amplitude x cos(2 pi (t - maxTime)).
 double SINDAY(double t, double mean, double amplitude, double maxTime);
 
+// Sizes LOAD (record defaults) and the work sums for elements 1..nElem; a failed allocation
+// stops the run.
+void sizeSourceLoads(SourceLoads& loads, const InputCounts& counts);
+
+// An element whose inflow is not above 0 has none: its inflow becomes 0. Made once, after the
+// placement, before the loads are first computed.
+void zeroNonPositiveInflows(Array1<ElementRecord>& ELM, const InputCounts& counts);
+
 // LOAD at time t (days) from the point-source cycles and the diffuse sums; an element without
-// inflow gets a zero load and its inflow set to 0. Allocates nothing.
-void SOURCESCALC(double t, Array1<ElementRecord>& ELM, SourceData& sources, const InputCounts& counts);
+// inflow gets a zero load. Allocates nothing.
+void SOURCESCALC(double t, const Array1<ElementRecord>& ELM, const SourceData& sources, const InputCounts& counts,
+                 SourceLoads& loads);
 
 }  // namespace varnok

@@ -60,7 +60,6 @@ struct ElementRecord {
   double latitude = 0.0;            // degrees
   double longitude = 0.0;           // degrees, positive west
   double reaerationRate = 0.0;      // 1/d at 20 C
-  double totalReaerationRate = 0.0; // 1/d at 20 C, wind included
   double inflow = 0.0;              // m3/s, point and diffuse source inflows
   double abstraction = 0.0;         // m3/s, positive
   ReaerationLabel reaerationLabel = ReaerationLabel::Internal;  // formula of reaerationRate

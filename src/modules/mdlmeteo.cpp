@@ -24,22 +24,31 @@ MeteoData METEODATA_(const InputCounts& counts) {
   return meteo;
 }
 
-void INSTANTEOUSMETEO(const InputCounts& counts, double t, const MeteoData& meteo, Array1<ElementRecord>& ELM) {
-  const HourlyPosition at = hourlyPosition(t, meteo.nHours);
+void sizeWeatherNow(WeatherNow& weather, const InputCounts& counts, const Array1<ElementRecord>& ELM) {
+  weather.reach.resize(1, counts.nReach);
+  weather.elementReach.resize(1, counts.nElem, 0);
   long first = 1;  // first element of reach r
+  for (int16 r = 1; r <= counts.nReach && first <= counts.nElem; ++r) {
+    const long n = ELM(first).reach->nElements;
+    for (long e = first; e < first + n && e <= counts.nElem; ++e) weather.elementReach(e) = r;
+    first += n;
+  }
+}
+
+void INSTANTEOUSMETEO(const InputCounts& counts, double t, const MeteoData& meteo, WeatherNow& weather) {
+  const HourlyPosition at = hourlyPosition(t, meteo.nHours);
   for (long r = 1; r <= counts.nReach; ++r) {
-    ReachRecord& reach = *ELM(first).reach;
-    reach.airTemp = interpolateColumn(meteo.TAHH, at, r);
-    reach.dewPointTemp = interpolateColumn(meteo.TDHH, at, r);
-    reach.windSpeed = interpolateColumn(meteo.UWHH, at, r);
-    reach.cloudCover = interpolateColumn(meteo.CCHH, at, r);
+    ReachWeather& now = weather.reach(r);
+    now.airTemp = interpolateColumn(meteo.TAHH, at, r);
+    now.dewPointTemp = interpolateColumn(meteo.TDHH, at, r);
+    now.windSpeed = interpolateColumn(meteo.UWHH, at, r);
+    now.cloudCover = interpolateColumn(meteo.CCHH, at, r);
     // Shade steps at every whole hour.
-    reach.shade = meteo.SHADEHH(at.hour, r);
+    now.shade = meteo.SHADEHH(at.hour, r);
     // A NaN passes; shade is not tested.
-    if (reach.airTemp < kMeteoFloor || reach.dewPointTemp < kMeteoFloor || reach.windSpeed < kMeteoFloor ||
-        reach.cloudCover < kMeteoFloor)
+    if (now.airTemp < kMeteoFloor || now.dewPointTemp < kMeteoFloor || now.windSpeed < kMeteoFloor ||
+        now.cloudCover < kMeteoFloor)
       fatalStop(kMeteoInterpolationBlow, kMeteoInterpolationBlow);
-    first += reach.nElements;
   }
 }
 

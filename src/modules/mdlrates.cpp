@@ -271,10 +271,11 @@ void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 n
     a->resize(1, nElem, 0.0);
 }
 
-void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<ElementRecord>& ELM,
-                const Array2<double>& TE, TemperatureCorrectedRates& k) {
+void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1<ElementRecord>& ELM,
+                const Array2<double>& TE, const WeatherNow& weather, TemperatureCorrectedRates& k,
+                Array1<double>& totalReaeration) {
   for (int16 i = 1; i <= counts.nElem; ++i) {
-    ElementRecord& element = ELM(i);
+    const ElementRecord& element = ELM(i);
     const ReachRecord& r = *element.reach;
     const double dT = TE(1, i) - 20.0;
     k.KHCT(i) = std::pow(rates.khcTheta, dT) * r.khc;
@@ -297,14 +298,14 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<Eleme
 
     // A prescribed reaeration already is the whole reaeration; otherwise the wind adds its
     // transfer velocity spread over the depth.
+    double& total = totalReaeration(i);
     if (element.reaerationLabel == ReaerationLabel::Specified) {
-      element.totalReaerationRate = element.reaerationRate;
+      total = element.reaerationRate;
     } else {
-      const double uw = kWind7mTo10m * r.windSpeed;
-      element.totalReaerationRate = windTransferVelocity(rates.windReaeration, uw) / element.depth +
-                                    element.reaerationRate;
+      const double uw = kWind7mTo10m * weather.ofElement(i).windSpeed;
+      total = windTransferVelocity(rates.windReaeration, uw) / element.depth + element.reaerationRate;
     }
-    k.KAT(i) = std::pow(rates.kaTheta, dT) * element.totalReaerationRate;
+    k.KAT(i) = std::pow(rates.kaTheta, dT) * total;
     k.KACT(i) = kCO2PerO2Exchange * k.KAT(i);
   }
 }

@@ -10,6 +10,7 @@
 #include "input_counts.hpp"
 #include "modules/mdlReach.hpp"
 #include "modules/mdlelement.hpp"
+#include "modules/mdlmeteo.hpp"
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
 #include "runtime/fixed_text.hpp"
@@ -228,10 +229,11 @@ struct TemperatureCorrectedRates {
 void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 nElem);
 
 // For every element 1..nElem: the kinetic rates of its reach at the water temperature TE(1, i),
-// its total reaeration at 20 C with the wind term (written to ELM(i).totalReaerationRate), and
+// its total reaeration at 20 C with the wind of its reach now (totalReaeration(i), 1/d), and
 // the oxygen reaeration and CO2 exchange at the water temperature. No allocation.
-void TEMPADJUST(const RateParams& rates, const InputCounts& counts, Array1<ElementRecord>& ELM,
-                const Array2<double>& TE, TemperatureCorrectedRates& corrected);
+void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1<ElementRecord>& ELM,
+                const Array2<double>& TE, const WeatherNow& weather, TemperatureCorrectedRates& corrected,
+                Array1<double>& totalReaeration);
 
 // The five oxygen factors of the kinetics for the dissolved oxygen o (mg/L, used as it comes):
 // enhancement of CBOD oxidation, of nitrification, inhibition of denitrification, enhancement

@@ -34,7 +34,6 @@ struct SystemParams {
   double dtRequested = 0.0;               // time step as read, days
   Date date;                              // simulation date
   double dt = 0.0;                        // time step used, days: a power of two, at most 0.25
-  double timeOfDay = 0.0;                 // fraction of the current day (right-hand side)
   int16 nDays = 0;                        // number of times the diurnal day is simulated
   int16 stepsPerDay = 0;                  // 1/dt
   IntegrationMethod integrationMethod = IntegrationMethod::Euler;
