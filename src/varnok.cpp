@@ -49,7 +49,7 @@ std::string joinPath(const Path260& folder, std::string_view name) {
 void writeResult(Run& run, TextFileWriter& result) {
   RoutineScope scope(run.trace, "OUTPUT");
   OUTPUT(result, run.outData, run.TOPO, run.TRIB, run.ELM, run.HW, run.rates, run.systemParams, run.integration,
-         run.evaluation, run.sources, run.counts);
+         run.evaluation, run.sources, run.counts, run.evaluation.loads);
 }
 
 // The steps of the run that can stop or fail; everything that must be reported is thrown.
@@ -95,12 +95,6 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
 
   // 21. The result file.
   writeResult(run, result);
-
-  // 18. The statistics record of the recorded day.
-  run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
-
-  // 20. The simulation.
-  INTEGRATION(run);
 
   // 22.-23. Elapsed wall-clock time in single precision.
   const int32 t1 = clockCount();

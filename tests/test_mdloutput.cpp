@@ -40,6 +40,7 @@ struct Report {
   IntegrationData data;
   EvaluationWork evaluation;
   SourceData sources;
+  SourceLoads loads;
   fs::path folder = testing_support::makeTemporaryFolder("varnok-report-");
 
   Report() {
@@ -99,9 +100,7 @@ struct Report {
     const long n = counts.nElem;
     sources.DIFFHEAT.resize(1, n, 0.0);
     sources.DIFFLOAD.resize(1, 16, 1, n, 0.0);
-    sources.LOAD.resize(1, n);
-    sources.SUMHEAT.resize(1, n, 0.0);
-    sources.SUMLOADS.resize(1, 16, 1, n, 0.0);
+    sizeSourceLoads(loads, counts);
     counts.nPoint = 1;
     sources.POINT.resize(1, 1);
     PointSource& p = sources.POINT(1);
@@ -120,7 +119,7 @@ struct Report {
       TextFileWriter result;
       result.open(path);
       OUTPUT(result, out, net.TOPO, net.TRIB, net.ELM, HW, rates, systemParams, data, evaluation, sources,
-             net.counts);
+             net.counts, loads);
       result.finish();
     }
     const std::string text = readWholeFile(path);

@@ -91,8 +91,9 @@ std::string_view reaerationLabelOf(const ElementRecord& element) { return reaera
 bool noWindReaeration(const RateParams& rates) { return rates.windReaeration == WindReaeration::None; }
 
 // The loads of every element's source inflow at time t (days).
-void loadsAt(double t, Array1<ElementRecord>& ELM, SourceData& sources, const InputCounts& counts) {
-  SOURCESCALC(t, ELM, sources, counts);
+void loadsAt(double t, const Array1<ElementRecord>& ELM, const SourceData& sources, const InputCounts& counts,
+             SourceLoads& loads) {
+  SOURCESCALC(t, ELM, sources, counts, loads);
 }
 
 // Rows are built in one reused record and written as they are finished.
@@ -157,14 +158,15 @@ struct Report {
   const OutData& out;
   const Array1<TopoNode>& TOPO;
   const Array1<Tributary>& TRIB;
-  Array1<ElementRecord>& ELM;
+  const Array1<ElementRecord>& ELM;
   const Array1<ElementRecord>& HW;
   const RateParams& rates;
   const SystemParams& systemParams;
   const IntegrationData& integration;
   const EvaluationWork& evaluation;
-  SourceData& sources;
+  const SourceData& sources;
   const InputCounts& counts;
+  SourceLoads& loads;
 
   // Location of the Terminus row of branch W: the outlet of the mainstem, 0 for a tributary.
   double terminusX(long W) const { return W == 1 ? ELM(counts.nElem + 1).xMid : 0.0; }
@@ -260,12 +262,12 @@ void sourceSection(ResultWriter& w, Report& r) {
   const PhMethod method = r.systemParams.phMethod;
   for (int hour = 0; hour <= 23; ++hour) {
     const double t = static_cast<double>(hour) / 24.0;
-    loadsAt(t, r.ELM, r.sources, r.counts);
+    loadsAt(t, r.ELM, r.sources, r.counts, r.loads);
     for (long W = 1; W <= r.counts.nHw; ++W) {
       walkBranch(r.TRIB(W), r.TOPO, [&](long e, bool isFirst) {
         const ElementRecord& elm = r.ELM(e);
         const ReachRecord& reach = reachOf(elm);
-        const QualityRecord& load = r.sources.LOAD(e);
+        const QualityRecord& load = r.loads.LOAD(e);
         const double pH = inflowPh(load, method);
         FieldRecord& row = w.row();
         if (isFirst && W == 1) row.F(t, 6, 5).A("", 2).A(kMainstemLabel, 6);
@@ -487,10 +489,11 @@ void diurnalSection(ResultWriter& w, const Report& r) {
 }  // namespace
 
 void OUTPUT(TextFileWriter& result, const OutData& outData, const Array1<TopoNode>& TOPO,
-            const Array1<Tributary>& TRIB, Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
+            const Array1<Tributary>& TRIB, const Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
             const RateParams& rates, const SystemParams& systemParams, const IntegrationData& integration,
-            const EvaluationWork& evaluation, SourceData& sources, const InputCounts& counts) {
-  Report report{outData, TOPO, TRIB, ELM, HW, rates, systemParams, integration, evaluation, sources, counts};
+            const EvaluationWork& evaluation, const SourceData& sources, const InputCounts& counts,
+            SourceLoads& loads) {
+  Report report{outData, TOPO, TRIB, ELM, HW, rates, systemParams, integration, evaluation, sources, counts, loads};
   ResultWriter writer(result);
   hydraulicsSection(writer, report);
   sourceSection(writer, report);

@@ -66,11 +66,12 @@ OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts);
 // Writes the eight sections of the result file: hydraulics, sources hour by hour, temperature,
 // mean, minimum and maximum water quality, sediment fluxes and the diurnal series. The
 // sediment fluxes and the total reaeration are those of the last evaluation of the right-hand
-// side. The source summary recomputes the loads for every hour of the day, so LOAD and the
-// element inflows are left as computed for hour 23.
+// side. The source summary recomputes the loads of every hour of the day into `loads`, which
+// are left as computed for hour 23; the fluxes and the reaeration are read before that.
 void OUTPUT(TextFileWriter& result, const OutData& outData, const Array1<TopoNode>& TOPO,
-            const Array1<Tributary>& TRIB, Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
+            const Array1<Tributary>& TRIB, const Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
             const RateParams& rates, const SystemParams& systemParams, const IntegrationData& integration,
-            const EvaluationWork& evaluation, SourceData& sources, const InputCounts& counts);
+            const EvaluationWork& evaluation, const SourceData& sources, const InputCounts& counts,
+            SourceLoads& loads);
 
 }  // namespace varnok
