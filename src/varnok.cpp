@@ -46,6 +46,12 @@ std::string joinPath(const Path260& folder, std::string_view name) {
   return std::string(folder.trimmed()) + "/" + std::string(name);
 }
 
+void writeResult(Run& run, TextFileWriter& result) {
+  RoutineScope scope(run.trace, "OUTPUT");
+  OUTPUT(result, run.outData, run.TOPO, run.TRIB, run.ELM, run.HW, run.rates, run.systemParams, run.integration,
+         run.evaluation, run.sources, run.counts, run.evaluation.loads);
+}
+
 // The steps of the run that can stop or fail; everything that must be reported is thrown.
 void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   std::ostream& console = *run.console;
@@ -76,19 +82,28 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
     input.attachTrace(run.trace);
     setUpModel(run, input);
   }
-  (void)resultPath;
 
   // 18. The statistics record of the recorded day.
   run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
 
+  // 19. The result file, replacing an earlier one; a path that cannot be written ends here.
+  TextFileWriter result;
+  result.open(std::string(resultPath.trimmed()));
+
   // 20. The simulation.
   INTEGRATION(run);
+
+  // 21. The result file.
+  writeResult(run, result);
 
   // 22.-23. Elapsed wall-clock time in single precision.
   const int32 t1 = clockCount();
   const int32 counts = static_cast<int32>(static_cast<std::uint32_t>(t1) - static_cast<std::uint32_t>(t0));
   const float seconds = static_cast<float>(counts) / 10000.0f;
   console << freeFormatLine({"elapsed time: ", seconds, " seconds"}) << '\n';
+
+  // 24. The result file is closed before the error log.
+  result.finish();
 }
 
 void writeActiveRoutines(const RoutineTrace& trace, std::ostream& errors) {

@@ -474,8 +474,13 @@ TEST(BadInput, FuzzFindings) {
 // A model that sets up also runs: one short day completes, or ends in a stop of the simulation.
 TEST(BadInput, ShortDayOfTheSimulation) {
   expectOutcome(setUpAndSimulate(example()), complete(), "example");
-  for (const auto& seed : fs::directory_iterator(VARNOK_EXAMPLES_DIR "/../tests/fuzz/corpus/fuzz_model_setup"))
-    expectOutcome(setUpAndSimulate(readFile(seed.path())), complete(), seed.path().filename().string());
+  // The seed "network.inp" numbers its hourly values so that misplaced lines show; on its first
+  // day that water leaves the pH range of the bisection solver.
+  for (const auto& seed : fs::directory_iterator(VARNOK_EXAMPLES_DIR "/../tests/fuzz/corpus/fuzz_model_setup")) {
+    const std::string name = seed.path().filename().string();
+    expectOutcome(setUpAndSimulate(readFile(seed.path())),
+                  name == "network.inp" ? stop(kBadPhGuesses, kBadPhGuesses) : complete(), name);
+  }
 
   const std::string bisection = "'Pacific' 0.000415 0.0416667 1 'Euler' 'Bisection'";
   // Headwater water of pH 14.5 holds a negative inorganic carbon, whose charge balance has no
@@ -485,15 +490,17 @@ TEST(BadInput, ShortDayOfTheSimulation) {
   alkaline.headwaters.replace(alkaline.headwaters.find("24*7.5 pH"), 9, "24*14.5 pH");
   SmallModel implausibleAir;
   implausibleAir.meteo = "24*0.1 shade\n24*-2e6 air\n24*10 dew\n24*1 wind\n24*0.3 cloud\n";
-  // No water: zero volumes and flows make the derivatives undefined, which pass without a
-  // message, under either pH solver.
+  // No water: zero volumes and flows make the derivatives undefined, which pass through the
+  // right-hand side without a message under either pH solver; the recorder then finds no
+  // CO2-saturation pH for the undefined water.
   SmallModel dry;
   dry.headwaters = "1 'Spring' 0 100 0 0 0 0 0 0 0.001 0.03 10 1 1 -1\n" + SmallModel::hourlyLines();
   runCases({
       {"pH without a root", withLine(alkaline.text(), 4, bisection), stop(kBadPhGuesses, kBadPhGuesses)},
       {"implausible air temperature", implausibleAir.text(), stop(kMeteoInterpolationBlow, kMeteoInterpolationBlow)},
-      {"no water, Newton", dry.text(), complete()},
-      {"no water, bisection", withLine(dry.text(), 4, bisection), complete()},
+      {"no water, Newton", dry.text(), stop(kMaximumIterationsExceeded, kMaximumIterationsExceeded)},
+      {"no water, bisection", withLine(dry.text(), 4, bisection),
+       stop(kMaximumIterationsExceeded, kMaximumIterationsExceeded)},
   });
 }
 
@@ -559,7 +566,7 @@ class RunFolder {
   fs::path dir_;
 };
 
-TEST(BadInputRun, ControlFileAndModelPaths) {
+TEST(BadInputRun, ControlFileModelAndResultPaths) {
   struct RunCase {
     const char* name;
     const char* message;  // nullptr: no control file; "{dir}" is the program folder
@@ -588,9 +595,24 @@ TEST(BadInputRun, ControlFileAndModelPaths) {
       {"model file cut short", "'{dir}/model.inp' '{dir}/result.out'\n", "truncated", kEndOfFile, "RCHRATESIN", true,
        ""},
       {"valid model", "'{dir}/model.inp' '{dir}/result.out'\n", "valid", 0, "", true, ""},
+      {"result folder missing", "'{dir}/model.inp' '{dir}/none/result.out'\n", "valid", kFileNotFound,
+       "none/result.out", true, ""},
+      {"result path is a folder", "'{dir}/model.inp' '{dir}/sub'\n", "valid", kFileNotFound, "/sub", true, ""},
+      {"result file without write permission", "'{dir}/model.inp' '{dir}/locked.out'\n", "valid", kFileNotFound,
+       "locked.out", true, ""},
+      {"result device full", "'{dir}/model.inp' '/dev/full'\n", "valid", kFileNotFound, "/dev/full", true, ""},
   };
+  // A user with the power to write any file is not kept from a read-only one.
+  const bool permissionsHold = geteuid() != 0;
+  constexpr const char* kEarlierResult = "earlier result\r\n";
   for (const RunCase& c : cases) {
+    if (std::string_view(c.name) == "result file without write permission" && !permissionsHold) continue;
     RunFolder folder;
+    // A result of an earlier run stays as it was unless the run gets to create its result file.
+    folder.write("result.out", kEarlierResult);
+    fs::create_directory(folder.dir() / "sub");
+    folder.write("locked.out", kEarlierResult);
+    fs::permissions(folder.dir() / "locked.out", fs::perms::owner_read);
     if (c.message != nullptr && std::string(c.message) == "<folder>") {
       fs::create_directory(folder.dir() / "message.dat");
     } else if (c.message != nullptr) {
@@ -613,6 +635,15 @@ TEST(BadInputRun, ControlFileAndModelPaths) {
     if (c.logCreated) {
       EXPECT_EQ(folder.read("err.log"), c.logLine) << c.name;
     }
+    const bool completed = c.status == 0 && *c.errors == '\0';
+    if (completed) {
+      EXPECT_EQ(folder.read("result.out").rfind(" ** Hydraulics Summary **\r\n", 0), 0u) << c.name;
+    } else {
+      EXPECT_EQ(folder.read("result.out"), kEarlierResult) << c.name;
+    }
+    EXPECT_EQ(folder.read("locked.out"), kEarlierResult) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder.dir() / "sub")) << c.name;
+    EXPECT_FALSE(fs::exists(folder.dir() / "none")) << c.name;
     // Only a run that got through the set-up shows its elapsed time.
     EXPECT_EQ(r.console.find("elapsed time") != std::string::npos, c.status == 0 && *c.errors == '\0') << c.name;
   }

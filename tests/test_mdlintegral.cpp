@@ -284,13 +284,13 @@ TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
   Simulation sim;
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
-  sim.setSteps(4);
+  sim.setSteps(32);
   run.systemParams.nDays = 3;
   INTEGRATION(run);
   EXPECT_EQ(sim.console.str(),
             " Integrating: Euler method.\n day      1\n day      2\n day      3\n");
-  // The last evaluation is the one at the start of the last step, t = 3 - 0.25.
-  EXPECT_EQ(run.evaluation.timeOfDay, 0.75);
+  // The last evaluation is the one at the start of the last step, t = 3 - 1/32.
+  EXPECT_EQ(run.evaluation.timeOfDay, 0.96875);
 }
 
 TEST(Driver, EulerClipsNegativeAndUndefinedConstituentsButNotTemperatures) {
@@ -307,10 +307,16 @@ TEST(Driver, EulerClipsNegativeAndUndefinedConstituentsButNotTemperatures) {
   // An abstraction far beyond what the water brings takes the conductivity of element 1 below
   // zero at every step.
   run.ELM(1).abstractionPerDay = 1e12;
+  // The day's Euler steps on the real right-hand side, without the recorder: water this far from
+  // any real river has no CO2-saturation pH for the recorder to find.
   sim.setSteps(4);
-  run.systemParams.nDays = 1;
-  INTEGRATION(run);
-  const IntegrationState& y = sim.state();
+  run.systemParams.nDays = 0;
+  INTEGRATION(run);  // initial state only
+  IntegrationState& y = sim.state();
+  for (int step = 0; step < 4; ++step) {
+    sim.evaluate(step / 4.0);
+    eulerUpdate(y, sim.derivatives(), run.systemParams.dt);
+  }
   EXPECT_EQ(y.C(kPhytoplankton, 1), 1.0e-6);
   EXPECT_EQ(y.C(kConductivity, 1), 1.0e-6);
   EXPECT_LT(y.TE(1, 3), 0.0);

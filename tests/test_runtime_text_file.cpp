@@ -68,6 +68,9 @@ TEST_F(TextFile, MissingAndUncreatableFilesAreDiagnostic29NamingThePath) {
       {"open for reading", missing, [&] { (void)FreeFormatReader::openFile(missing); }},
       {"read whole file", missing, [&] { (void)readWholeFile(missing); }},
       {"create", uncreatable, [&] { TextFileWriter w; w.open(uncreatable); }},
+      {"create a folder", folder_.string(), [&] { TextFileWriter w; w.open(folder_.string()); }},
+      // A record that stays in the buffer fails when the file is finished.
+      {"finish on a full device", "/dev/full", [&] { TextFileWriter w; w.open("/dev/full"); w.writeRecord("x"); w.finish(); }},
   };
   for (const Case& c : cases) {
     try {

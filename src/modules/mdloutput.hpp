@@ -2,9 +2,18 @@
 // writer of the result file.
 #pragma once
 
+#include <string_view>
+
 #include "input_counts.hpp"
+#include "modules/mdlIntegralData.hpp"
+#include "modules/mdlSrcIn.hpp"
+#include "modules/mdlelement.hpp"
+#include "modules/mdlelmtopology.hpp"
+#include "modules/mdlrates.hpp"
+#include "modules/mdlsystemparams.hpp"
 #include "nrtype.hpp"
 #include "runtime/arrays.hpp"
+#include "runtime/text_file.hpp"
 
 namespace varnok {
 
@@ -35,8 +44,34 @@ struct OutData {
   Array1<double> NH3HWMN, NH3HWMX, NH3HWAV;
 };
 
-// The empty record for nElem elements, nHw headwaters and stepsPerDay steps: every array 0 but
-// TDY, NSTEPS 0. A failed allocation stops the run.
+struct EvaluationWork;
+
+// Derived quantities of a water, shared by the recorder and the report.
+
+// pH from total inorganic carbon cT (mol/L), temperature T (C), alkalinity alk (mgCaCO3/L) and
+// conductivity cond (umhos/cm), by the solver the run's pH method names.
+double solvedPh(PhMethod method, double cT, double T, double alk, double cond);
+
+// Un-ionised ammonia, ugN/L, of the ammonium nitrogen NH4 (ugN/L) at pH and temperature T (C):
+// NH4 / (10^-pH / Ka + 1), with the acidity constant Ka = 10^-(0.09018 + 2729.92 / (T + 273.15)).
+double unionisedAmmonia(double NH4, double pH, double T);
+
+// Stop text when the record cannot be allocated (the error log gets the memory message).
+inline constexpr std::string_view kOutDataAllocationStop = kIntegrationAllocationStop;
+
+// The empty record for nElem elements, nHw headwaters and stepsPerDay steps: every array 0
+// (TDY too: a day never recorded shows time 0), NSTEPS 0. A failed allocation stops the run.
 OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts);
+
+// Writes the eight sections of the result file: hydraulics, sources hour by hour, temperature,
+// mean, minimum and maximum water quality, sediment fluxes and the diurnal series. The
+// sediment fluxes and the total reaeration are those of the last evaluation of the right-hand
+// side. The source summary recomputes the loads of every hour of the day into `loads`, which
+// are left as computed for hour 23; the fluxes and the reaeration are read before that.
+void OUTPUT(TextFileWriter& result, const OutData& outData, const Array1<TopoNode>& TOPO,
+            const Array1<Tributary>& TRIB, const Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
+            const RateParams& rates, const SystemParams& systemParams, const IntegrationData& integration,
+            const EvaluationWork& evaluation, const SourceData& sources, const InputCounts& counts,
+            SourceLoads& loads);
 
 }  // namespace varnok

@@ -28,6 +28,10 @@ class Array1 {
     data_.assign(upper >= lower ? static_cast<std::size_t>(upper - lower + 1) : 0, value);
   }
   void clear() { data_.clear(); }
+  // Moves the upper bound up to `upper`, keeping every value; the new entries take `value`.
+  void extendUpper(long upper, const T& value = T()) {
+    if (upper > this->upper()) data_.resize(static_cast<std::size_t>(upper - lower_ + 1), value);
+  }
 
   long lower() const { return lower_; }
   long upper() const { return lower_ + static_cast<long>(data_.size()) - 1; }
@@ -74,6 +78,13 @@ class Array2 {
     data_.clear();
     rows_ = cols_ = 0;
   }
+  // Moves the upper column bound up to `colUpper`, keeping every value (the columns are
+  // stored one after the other); the new columns take `value`.
+  void extendColumns(long colUpper, const T& value = T()) {
+    if (colUpper <= this->colUpper()) return;
+    cols_ = colUpper - colLower_ + 1;
+    data_.resize(static_cast<std::size_t>(rows_ * cols_), value);
+  }
 
   long rowLower() const { return rowLower_; }
   long rowUpper() const { return rowLower_ + rows_ - 1; }
@@ -119,6 +130,14 @@ class Array3 {
     n2_ = upper2 >= lower2 ? upper2 - lower2 + 1 : 0;
     n3_ = upper3 >= lower3 ? upper3 - lower3 + 1 : 0;
     data_.assign(static_cast<std::size_t>(n1_ * n2_ * n3_), value);
+  }
+
+  // Moves the upper bound of the third dimension up to `upper3`, keeping every value (the
+  // layers are stored one after the other); the new layers take `value`.
+  void extendLayers(long upper3, const T& value = T()) {
+    if (upper3 < lower3_ + n3_) return;
+    n3_ = upper3 - lower3_ + 1;
+    data_.resize(static_cast<std::size_t>(n1_ * n2_ * n3_), value);
   }
 
   long lower(int dimension) const { return dimension == 1 ? lower1_ : dimension == 2 ? lower2_ : lower3_; }

@@ -23,6 +23,14 @@ void TextFileWriter::writeRecord(std::string_view record) {
 
 void TextFileWriter::flush() { stream_.flush(); }
 
+void TextFileWriter::finish() {
+  if (!stream_.is_open()) return;
+  stream_.flush();
+  const bool written = static_cast<bool>(stream_);
+  stream_.close();
+  if (!written || stream_.fail()) throw RuntimeDiagnostic(kFileNotFound, path_, 0, {}, "write failed");
+}
+
 void TextFileWriter::close() {
   if (stream_.is_open()) stream_.close();
 }

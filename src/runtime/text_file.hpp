@@ -18,6 +18,9 @@ class TextFileWriter {
   // Writes one record followed by CR LF. A failed write is diagnostic 29 naming the path.
   void writeRecord(std::string_view record);
   void flush();
+  // Writes out what is buffered and closes the file; a failed write is diagnostic 29 naming
+  // the path.
+  void finish();
   void close();
   const std::string& path() const { return path_; }
 
