@@ -142,6 +142,19 @@ TEST_F(KineticsFixture, LightLimitationOfBothAlgae) {
   }
 }
 
+TEST_F(KineticsFixture, PhytoplanktonKineticsEnterTheTransportAsOneNetRate) {
+  // Growth and settling of 2^-53 each cancel: the net rate Gp - Rp - Dp - Sp is 0 and the
+  // transport of 1 stays 1. Added to the transport one term at a time, the growth would vanish
+  // in the rounding of 1 + 2^-53 while the settling still took 2^-53 off.
+  const double tiny = std::ldexp(1.0, -53);
+  growPhytoplankton();
+  corrected.KGAT(1) = tiny;
+  reach.vsPhyto = tiny;
+  derivatives.DC(11, 1) = 1.0;
+  run();
+  EXPECT_EQ(DC(11), 1.0);
+}
+
 TEST_F(KineticsFixture, AnUndefinedCarbonLimitationMakesGrowthUndefined) {
   growPhytoplankton();
   growBottomAlgae();

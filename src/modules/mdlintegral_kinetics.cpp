@@ -126,7 +126,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double Dp = corrected.KDEAT(i) * V * Ap;
   const double Sp = r.vsPhyto * As * Ap;
   double& dcPhyto = derivatives.DC(11, i);
-  dcPhyto = dcPhyto + Gp - Rp - Dp - Sp;
+  dcPhyto = dcPhyto + (Gp - Rp - Dp - Sp);  // the net rate of the phytoplankton, added to its transport
 
   // Bottom algae, g dry weight per day; quotas in mg N (P) per g dry weight.
   const double qN = B > 0.0 ? state.INB(i) / B : rates.rna / rates.rda;
