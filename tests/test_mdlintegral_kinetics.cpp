@@ -369,6 +369,40 @@ TEST_F(KineticsFixture, WithoutSedimentDiagenesisTheFluxesAreThePrescribedOnes) 
   }
 }
 
+TEST_F(KineticsFixture, PhosphateFluxIsThePrescribedPlusTheOxygenReducedSimulatedFlux) {
+  // Without a simulated flux the sum is still formed: a prescribed -0 plus the simulated +0
+  // gives +0. Only where the oxygen factor would be 0 / 0 (constant 0, oxygen 0) is the
+  // prescribed flux taken alone; an undefined simulated flux stays undefined.
+  struct Case {
+    bool diagenesis;
+    double prescribed, oxygenConstant, oxygen;
+    double expected;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {false, -0.0, 0.5, 8.0, +0.0},
+      {false, -0.0, 0.0, 8.0, +0.0},
+      {false, -0.0, 0.0, 0.0, -0.0},
+      {false, 3.0, 0.0, 0.0, 3.0},
+      {true, 3.0, 0.0, 8.0, nan},  // undefined deposition: the bed model returns NaN fluxes
+  };
+  for (const Case& c : cases) {
+    lightHeat.sedimentSimulation = c.diagenesis;
+    reach.prescribedSrpFlux = c.prescribed;
+    rates.sedPO2Const = c.oxygenConstant;
+    C(3) = c.oxygen;
+    reach.vsDetritus = c.diagenesis ? 1.0 : 0.0;
+    C(12) = c.diagenesis ? nan : 0.0;
+    run();
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(data.JSRPPR(1))) << c.oxygenConstant << " " << c.oxygen;
+    } else {
+      EXPECT_EQ(data.JSRPPR(1), c.expected) << c.oxygenConstant << " " << c.oxygen;
+      EXPECT_EQ(std::signbit(data.JSRPPR(1)), std::signbit(c.expected)) << c.oxygenConstant << " " << c.oxygen;
+    }
+  }
+}
+
 TEST_F(KineticsFixture, SedimentDiagenesisReceivesTheDepositionAndSetsTheFluxes) {
   // Settling chosen so the three deposition fluxes are exact: JPOC = 1 + 2 g O2/(m2 d),
   // JPON = (0.5 + 1.5)/1000 g N/(m2 d), JPOP = (0.25 + 0.5 + 0.25)/1000 + 0.25/1000 g P/(m2 d).

@@ -176,15 +176,18 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   }
 
   // Fluxes from the bottom, simulated plus prescribed. The simulated phosphate flux falls as
-  // the water holds more oxygen; with no simulated flux, or an oxygen constant of 0, only the
-  // prescribed flux is left (also for anoxic water, where k / (k + O2) would be 0 / 0).
+  // the water holds more oxygen, by k / (k + O2). Where there is no simulated flux to reduce
+  // and that factor would be 0 / 0 (k = 0 in water without oxygen), only the prescribed flux
+  // is left.
   const double k = rates.sedPO2Const;
   data.SODPR(i) = SOD + r.prescribedSod;
   data.JNH4PR(i) = r.prescribedNh4Flux + kMilligramsPerGram * JNH4;
   data.JNO3PR(i) = kMilligramsPerGram * JNO3;
   data.JCH4PR(i) = JCH4 + r.prescribedCh4Flux;
-  data.JSRPPR(i) = (JPO4 == 0.0 || k == 0.0) ? r.prescribedSrpFlux
-                                              : r.prescribedSrpFlux + kMilligramsPerGram * JPO4 * k / (k + C3);
+  const double reducibleSrp = kMilligramsPerGram * JPO4 * k;  // mg P/(m2 d) times the oxygen constant
+  const double oxygenTerm = k + C3;
+  data.JSRPPR(i) = (reducibleSrp == 0.0 && oxygenTerm == 0.0) ? r.prescribedSrpFlux
+                                                              : r.prescribedSrpFlux + reducibleSrp / oxygenTerm;
 
   // Process rates of the water column.
   const double Dd = corrected.KDTT(i) * V * C12;
