@@ -277,6 +277,7 @@ TEST(Output, EditedFields) {
   r.out.TEHWMX(2) = std::nan("");       // NaN keeps the field editor's spelling
   r.net.ELM(1).reaerationLabel = ReaerationLabel::OwensGibbs;
   r.evaluation.totalReaeration(1) = 2.5;
+  r.data.JNO3PR(1) = -1e-9;             // negative, rounds to zero: keeps its sign
   // Constituents of element 2's mean for the derived columns.
   const std::pair<long, double> constituents[] = {{2, 4.0}, {4, 2.0}, {5, 3.0}, {6, 100.0}, {7, 50.0},
                                                   {11, 10.0}, {12, 1.0}, {16, 5.0}};
@@ -310,6 +311,8 @@ TEST(Output, EditedFields) {
   EXPECT_EQ(field(row, 21 + 23 * 13, 13), "     5.000000");
   const std::size_t temperature = titleAt(lines, "** Temperature Summary **") + 4;
   EXPECT_EQ(lines[temperature + 8].substr(61), "       NaN");
+  const std::size_t sediment = titleAt(lines, "** Sediment Flux Summary **") + 4;
+  EXPECT_EQ(field(lines[sediment], 21 + 5 * 13, 13), "    -0.000000");
 
   // "Banks-Herrera" is named in the cell.
   r.rates.windReaerationModel = Text30("Banks-Herrera");

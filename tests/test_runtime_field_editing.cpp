@@ -69,11 +69,15 @@ TEST(FieldEditing, RealFields) {
       {0.99996, 6, 4, "1.0000"},
       {9.96, 3, 1, "***"},
       {-9.96, 5, 1, "-10.0"},
-      // A result that rounds to zero has no sign.
-      {-0.001, 6, 2, "  0.00"},
-      {-0.0, 6, 2, "  0.00"},
-      {-0.004999, 5, 2, " 0.00"},
-      {-1e-300, 6, 2, "  0.00"},
+      // A negative value keeps its sign when it rounds to zero, and so does a negative zero;
+      // the sign takes the place of the leading zero in a narrow field.
+      {-0.001, 6, 2, " -0.00"},
+      {-0.0, 6, 2, " -0.00"},
+      {-0.004999, 5, 2, "-0.00"},
+      {-0.004999, 4, 2, "-.00"},
+      {-0.004999, 3, 2, "***"},
+      {-1e-300, 6, 2, " -0.00"},
+      {0.0, 6, 2, "  0.00"},
       {4.9e-324, 6, 2, "  0.00"},
       // NaN and infinities, right-aligned, the short form where the long one does not fit.
       {kNaN, 12, 5, "         NaN"},
@@ -91,7 +95,8 @@ TEST(FieldEditing, RealFields) {
 }
 
 // Away from exact half-way points the rounding must agree with the C library's correctly
-// rounded conversion; the leading zero and the sign of a zero result follow the field rules.
+// rounded conversion, the sign of a negative value that rounds to zero included; the leading
+// zero follows the field rules.
 TEST(FieldEditing, RealFieldsAgreeWithCorrectlyRoundedConversion) {
   std::mt19937_64 generator(20240715);
   std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
@@ -103,7 +108,6 @@ TEST(FieldEditing, RealFieldsAgreeWithCorrectlyRoundedConversion) {
     char reference[64];
     std::snprintf(reference, sizeof reference, "%.*f", d, value);
     std::string want = reference;
-    if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
     if (d == 0) want += '.';
     const int w = static_cast<int>(want.size());
     ASSERT_EQ(editF(value, w, d), want) << value << " F" << w << "." << d;

@@ -118,10 +118,8 @@ void appendFieldF(std::string& record, double value, int w, int d) {
   }
   int first = 0;  // leading zeros of the integer part are not written
   while (first < integerDigits && digits[first] == '0') ++first;
-  bool zero = first == integerDigits;
-  for (int i = integerDigits; zero && i < integerDigits + d; ++i) zero = digits[i] == '0';
-
-  const bool negative = value < 0 && !zero;
+  // A negative value keeps its sign even when its digits round to zero.
+  const bool negative = std::signbit(value);
   const int shown = integerDigits - first;
   const int needed = (negative ? 1 : 0) + shown + 1 + d;
   if (needed > w) {

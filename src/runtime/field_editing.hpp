@@ -16,9 +16,10 @@
 //   result; the 0 before the decimal point only when the field has room for it (F6.5 of 1/24
 //   is ".04167"). Half-way cases go away from zero, judged on the exact binary value of the
 //   double (2.675 is stored below the half-way point and gives 2.67 in F4.2; 0.125 gives .13
-//   in F3.2). A result that rounds to zero carries no sign: -0.001 and -0.0 both give
-//   "  0.00" in F6.2. NaN is "NaN"; an infinity is "Infinity" or "-Infinity", or "Inf" or
-//   "-Inf" when the field is too narrow for the long form; right-aligned.
+//   in F3.2). A negative value keeps its minus sign when it rounds to zero, as does a
+//   negative zero: -0.001 and -0.0 both give " -0.00" in F6.2, "-.00" in F4.2. NaN is
+//   "NaN"; an infinity is "Infinity" or "-Infinity", or "Inf" or "-Inf" when the field is
+//   too narrow for the long form; right-aligned.
 // - I w: the decimal integer, right-aligned, a minus sign when negative.
 // Any value whose edited form needs more than w columns fills the field with w asterisks.
 // Fields are at most kMaxFieldWidth columns wide; d is below w.
