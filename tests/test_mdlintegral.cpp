@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "allocation_failure.hpp"
@@ -291,6 +292,50 @@ TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
             " Integrating: Euler method.\n day      1\n day      2\n day      3\n");
   // The last evaluation is the one at the start of the last step, t = 3 - 1/32.
   EXPECT_EQ(run.evaluation.timeOfDay, 0.96875);
+}
+
+// A console that keeps its last line and fails once more than `limit` lines are written, so
+// that a day loop that does not end fails instead of hanging.
+class LineLimitedConsole : private std::streambuf {
+ public:
+  explicit LineLimitedConsole(long limit) : stream_(this), limit_(limit) { stream_.exceptions(std::ios::badbit); }
+  std::ostream& stream() { return stream_; }
+  long lines() const { return lines_; }
+  const std::string& lastLine() const { return last_; }
+
+ private:
+  int overflow(int c) override {
+    if (c == '\n') {
+      if (++lines_ > limit_) throw std::runtime_error("more lines than the run writes");
+      last_ = current_;
+      current_.clear();
+    } else {
+      current_ += static_cast<char>(c);
+    }
+    return c;
+  }
+  std::ostream stream_;
+  long limit_;
+  long lines_ = 0;
+  std::string current_, last_;
+};
+
+TEST(Driver, TheLongestRunEndsAfterItsLastDay) {
+  ModelSpec spec;
+  spec.reaches = {fixture::reach(20, 0, "1")};
+  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
+  spec.nPoint = 0;
+  spec.nDiffuse = 0;
+  Simulation sim(spec);
+  varnok::Run& run = sim.run;
+  steadyBoundaries(run);
+  sim.setSteps(4);
+  run.systemParams.nDays = 32767;
+  LineLimitedConsole console(1 + 32767);
+  run.console = &console.stream();
+  INTEGRATION(run);
+  EXPECT_EQ(console.lines(), 1 + 32767);
+  EXPECT_EQ(console.lastLine(), " day  32767");
 }
 
 TEST(Driver, EulerClipsNegativeAndUndefinedConstituentsButNotTemperatures) {

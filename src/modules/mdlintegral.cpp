@@ -379,8 +379,10 @@ void INTEGRATION(Run& run) {
   };
   const double dt = sp.dt;
 
-  // 6. The same day nDays times; the last one is recorded.
-  for (int16 d = 1; d <= sp.nDays; ++d) {
+  // 6. The same day nDays times; the last one is recorded. The count runs wider than the
+  // 16-bit day number so that a run of 32767 days ends.
+  for (int day = 1; day <= sp.nDays; ++day) {
+    const auto d = static_cast<int16>(day);
     const bool lastDay = d >= sp.nDays;
     if (lastDay) SAVE_INIT_STEP(y, run.outData, dt, sp, run.rates, data, counts, sim.recorder);
     console << freeFormatLine({kDayLine, d}) << '\n';
