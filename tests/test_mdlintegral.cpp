@@ -82,6 +82,16 @@ void firstOrderPathogens(RateParams& rates, double kpath) {
   rates.pathLightEff = 0.0;
 }
 
+// One reach of 20 km cut into `nElements` elements, fed by one headwater, without sources.
+ModelSpec singleReach(const std::string& nElements) {
+  ModelSpec spec;
+  spec.reaches = {fixture::reach(20, 0, nElements)};
+  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
+  spec.nPoint = 0;
+  spec.nDiffuse = 0;
+  return spec;
+}
+
 // ---- Transport
 
 TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstraction) {
@@ -138,12 +148,7 @@ TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstracti
 
 TEST(Transport, ReactorsInSeriesReachTheirExactSteadyStateUnderEuler) {
   // Five equal elements without dispersion: at steady state C_n = C_0 / (1 + k tau)^n.
-  ModelSpec spec;
-  spec.reaches = {fixture::reach(20, 0, "5")};
-  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  Simulation sim(spec);
+  Simulation sim(singleReach("5"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
   run.HW(1).dispersionPerDay = 0.0;
@@ -321,12 +326,7 @@ class LineLimitedConsole : private std::streambuf {
 };
 
 TEST(Driver, TheLongestRunEndsAfterItsLastDay) {
-  ModelSpec spec;
-  spec.reaches = {fixture::reach(20, 0, "1")};
-  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  Simulation sim(spec);
+  Simulation sim(singleReach("1"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
   sim.setSteps(4);
