@@ -299,6 +299,19 @@ TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
   EXPECT_EQ(run.evaluation.timeOfDay, 0.96875);
 }
 
+TEST(Driver, LackOfMemoryStopsFirstInTheModuleArrays) {
+  Simulation sim(singleReach("32"));
+  // Every table of 32 reals or more fails: the first one the simulation makes is a flux array.
+  try {
+    const testing_support::FailLargeAllocations failing(32 * sizeof(double));
+    prepareSimulation(sim.run);
+    ADD_FAILURE() << "no stop";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.logLine(), freeFormatLine({kInsufficientMemory}));
+    EXPECT_EQ(stop.stopText(), kInitIntegrationAllocationStop);
+  }
+}
+
 // A console that keeps its last line and fails once more than `limit` lines are written, so
 // that a day loop that does not end fails instead of hanging.
 class LineLimitedConsole : private std::streambuf {

@@ -321,11 +321,12 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
 
 void prepareSimulation(Run& run) {
   const InputCounts& counts = run.counts;
-  sizeEvaluationWork(run.evaluation, run);
-  zeroNonPositiveInflows(run.ELM, counts);
   SimulationWork& sim = run.simulation;
+  // The module arrays and the state first, so that a lack of memory stops with their texts.
   INITINTEGRATION(counts, run.integration);
   sim.currentState = INTEGRATION_(counts, run.integration);
+  sizeEvaluationWork(run.evaluation, run);
+  zeroNonPositiveInflows(run.ELM, counts);
   sizeDerivatives(sim.derivatives, counts);
   allocateOrStop(kIntegrationAllocationStop, [&] { sim.recorder.PHSS.resize(1, counts.nElem, 0.0); });
   if (run.systemParams.integrationMethod == IntegrationMethod::RungeKutta) sizeRk4Work(sim.rk4, counts);
