@@ -159,6 +159,23 @@ TEST(SolarCalc, RadiationIsComputedWithinAMarginOfDaylight) {
   }
 }
 
+TEST(SolarCalc, AnUndefinedSunriseSunsetOrTimeCountsAsNight) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Network net;
+  SUNRISESUNSET(net.site, net.ELM, net.systemParams.date, net.counts);
+  const double noon = 0.5625;  // 13:30 EDT, New York in full sun
+  net.site.SUNRS(1) = nan;
+  net.site.SUNSS(2) = nan;
+  net.JSNT(1) = net.JSNT(2) = -1.0;
+  net.solarAt(noon);
+  EXPECT_EQ(net.JSNT(1), 0.0);
+  EXPECT_EQ(net.JSNT(2), 0.0);
+  SUNRISESUNSET(net.site, net.ELM, net.systemParams.date, net.counts);
+  net.JSNT(1) = -1.0;
+  net.solarAt(nan);
+  EXPECT_EQ(net.JSNT(1), 0.0);
+}
+
 TEST(SolarCalc, CloudAndShadeComeFromEachElementsReach) {
   Network net;
   SUNRISESUNSET(net.site, net.ELM, net.systemParams.date, net.counts);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "allocation_failure.hpp"
@@ -81,6 +82,16 @@ void firstOrderPathogens(RateParams& rates, double kpath) {
   rates.pathLightEff = 0.0;
 }
 
+// One reach of 20 km cut into `nElements` elements, fed by one headwater, without sources.
+ModelSpec singleReach(const std::string& nElements) {
+  ModelSpec spec;
+  spec.reaches = {fixture::reach(20, 0, nElements)};
+  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
+  spec.nPoint = 0;
+  spec.nDiffuse = 0;
+  return spec;
+}
+
 // ---- Transport
 
 TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstraction) {
@@ -137,12 +148,7 @@ TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstracti
 
 TEST(Transport, ReactorsInSeriesReachTheirExactSteadyStateUnderEuler) {
   // Five equal elements without dispersion: at steady state C_n = C_0 / (1 + k tau)^n.
-  ModelSpec spec;
-  spec.reaches = {fixture::reach(20, 0, "5")};
-  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  Simulation sim(spec);
+  Simulation sim(singleReach("5"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
   run.HW(1).dispersionPerDay = 0.0;
@@ -291,6 +297,58 @@ TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
             " Integrating: Euler method.\n day      1\n day      2\n day      3\n");
   // The last evaluation is the one at the start of the last step, t = 3 - 1/32.
   EXPECT_EQ(run.evaluation.timeOfDay, 0.96875);
+}
+
+TEST(Driver, LackOfMemoryStopsFirstInTheModuleArrays) {
+  Simulation sim(singleReach("32"));
+  // Every table of 32 reals or more fails: the first one the simulation makes is a flux array.
+  try {
+    const testing_support::FailLargeAllocations failing(32 * sizeof(double));
+    prepareSimulation(sim.run);
+    ADD_FAILURE() << "no stop";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.logLine(), freeFormatLine({kInsufficientMemory}));
+    EXPECT_EQ(stop.stopText(), kInitIntegrationAllocationStop);
+  }
+}
+
+// A console that keeps its last line and fails once more than `limit` lines are written, so
+// that a day loop that does not end fails instead of hanging.
+class LineLimitedConsole : private std::streambuf {
+ public:
+  explicit LineLimitedConsole(long limit) : stream_(this), limit_(limit) { stream_.exceptions(std::ios::badbit); }
+  std::ostream& stream() { return stream_; }
+  long lines() const { return lines_; }
+  const std::string& lastLine() const { return last_; }
+
+ private:
+  int overflow(int c) override {
+    if (c == '\n') {
+      if (++lines_ > limit_) throw std::runtime_error("more lines than the run writes");
+      last_ = current_;
+      current_.clear();
+    } else {
+      current_ += static_cast<char>(c);
+    }
+    return c;
+  }
+  std::ostream stream_;
+  long limit_;
+  long lines_ = 0;
+  std::string current_, last_;
+};
+
+TEST(Driver, TheLongestRunEndsAfterItsLastDay) {
+  Simulation sim(singleReach("1"));
+  varnok::Run& run = sim.run;
+  steadyBoundaries(run);
+  sim.setSteps(4);
+  run.systemParams.nDays = 32767;
+  LineLimitedConsole console(1 + 32767);
+  run.console = &console.stream();
+  INTEGRATION(run);
+  EXPECT_EQ(console.lines(), 1 + 32767);
+  EXPECT_EQ(console.lastLine(), " day  32767");
 }
 
 TEST(Driver, EulerClipsNegativeAndUndefinedConstituentsButNotTemperatures) {

@@ -100,7 +100,9 @@ void SOLARCALC(const SiteSolar& siteSolar, const WeatherNow& weather, const Arra
   std::uint64_t latitudeBits = 0, longitudeBits = 0;
   SunPosition sun;
   for (int16 i = 1; i <= counts.nElem; ++i) {
-    if (t < siteSolar.SUNRS(i) / 24.0 - kDaylightMargin || t > siteSolar.SUNSS(i) / 24.0 + kDaylightMargin) {
+    // Written as the test for daylight, so that a sunrise, a sunset or a time that is not a
+    // number counts as night.
+    if (!(t >= siteSolar.SUNRS(i) / 24.0 - kDaylightMargin && t <= siteSolar.SUNSS(i) / 24.0 + kDaylightMargin)) {
       JSNT(i) = 0.0;
       continue;
     }

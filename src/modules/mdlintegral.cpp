@@ -321,11 +321,12 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
 
 void prepareSimulation(Run& run) {
   const InputCounts& counts = run.counts;
-  sizeEvaluationWork(run.evaluation, run);
-  zeroNonPositiveInflows(run.ELM, counts);
   SimulationWork& sim = run.simulation;
+  // The module arrays and the state first, so that a lack of memory stops with their texts.
   INITINTEGRATION(counts, run.integration);
   sim.currentState = INTEGRATION_(counts, run.integration);
+  sizeEvaluationWork(run.evaluation, run);
+  zeroNonPositiveInflows(run.ELM, counts);
   sizeDerivatives(sim.derivatives, counts);
   allocateOrStop(kIntegrationAllocationStop, [&] { sim.recorder.PHSS.resize(1, counts.nElem, 0.0); });
   if (run.systemParams.integrationMethod == IntegrationMethod::RungeKutta) sizeRk4Work(sim.rk4, counts);
@@ -379,8 +380,10 @@ void INTEGRATION(Run& run) {
   };
   const double dt = sp.dt;
 
-  // 6. The same day nDays times; the last one is recorded.
-  for (int16 d = 1; d <= sp.nDays; ++d) {
+  // 6. The same day nDays times; the last one is recorded. The count runs wider than the
+  // 16-bit day number so that a run of 32767 days ends.
+  for (int day = 1; day <= sp.nDays; ++day) {
+    const auto d = static_cast<int16>(day);
     const bool lastDay = d >= sp.nDays;
     if (lastDay) SAVE_INIT_STEP(y, run.outData, dt, sp, run.rates, data, counts, sim.recorder);
     console << freeFormatLine({kDayLine, d}) << '\n';
