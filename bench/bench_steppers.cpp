@@ -2,7 +2,7 @@
 // right-hand side that costs almost nothing (first-order decay of every integrated value).
 #include <benchmark/benchmark.h>
 
-#include "modules/mdlintegral_steppers.hpp"
+#include "modules/mdlintegral.hpp"
 
 namespace {
 

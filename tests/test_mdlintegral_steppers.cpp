@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/mdlintegral_steppers.hpp"
+#include "modules/mdlintegral.hpp"
 #include "runtime/freeformat_writer.hpp"
 
 namespace varnok {

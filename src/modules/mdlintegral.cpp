@@ -1,14 +1,19 @@
-// The simulation driver and the frame of the right-hand side: boundaries, carbonate chemistry,
-// heat balance, transport and the final division. The kinetics of one element, the sediment
-// diagenesis, the recorder and the steppers live in the other mdlintegral_ units.
+// CLASS_INTEGRATION: the simulation engine, in five parts: the driver and the frame of the
+// right-hand side (boundaries, carbonate chemistry, heat balance, transport, final division);
+// the steppers; the kinetics of one element; the sediment diagenesis; the recorder of the
+// recorded day.
 #include "modules/mdlintegral.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "modules/mdlDownstream.hpp"
 #include "modules/mdlheadwater.hpp"
+#include "nrtype.hpp"
 #include "phsolve.hpp"
 #include "run.hpp"
 #include "runtime/diagnostics.hpp"
@@ -408,6 +413,824 @@ void INTEGRATION(Run& run) {
         break;
     }
   }
+}
+
+}  // namespace varnok
+
+// =============================================================================================
+// The Euler update, the stage arithmetic of the Runge-Kutta steppers and the sizing of their
+// work states.
+
+namespace varnok {
+namespace {
+
+// What replaces a constituent or internal nutrient that an Euler step leaves not >= 0.
+constexpr double kEulerClip = 1.0e-6;
+
+long elementCount(const IntegrationState& state) { return static_cast<long>(state.INB.size()); }
+
+// Where the integrated values (or their slopes) of element 1 start. The tables are stored
+// column by column, so element e (from 0) starts at C[16 e], TE[2 e], INB[e], IPB[e], its rows
+// one after the other. Built only for states with at least one element.
+template <class T>
+struct Values {
+  T* C;
+  T* TE;
+  T* INB;
+  T* IPB;
+};
+
+template <class State>
+auto valuesOf(State& s) {
+  using T = std::remove_reference_t<decltype(s.C(1, 1))>;
+  return Values<T>{&s.C(1, 1), &s.TE(1, 1), &s.INB(1), &s.IPB(1)};
+}
+
+Values<const double> valuesOf(const Derivatives& d) {
+  return Values<const double>{&d.DC(1, 1), &d.DTE(1, 1), &d.DINB(1), &d.DIPB(1)};
+}
+
+// The sets of slopes of one stage sum, with their weights; at most five sets.
+struct StageSlopes {
+  int count = 0;
+  double weight[5] = {};
+  Values<const double> slopes[5] = {};
+};
+
+StageSlopes stageSlopes(std::initializer_list<SlopeTerm> terms) {
+  StageSlopes k;
+  for (const SlopeTerm& term : terms) {
+    k.weight[k.count] = term.weight;
+    k.slopes[k.count] = valuesOf(*term.slopes);
+    ++k.count;
+  }
+  return k;
+}
+
+// w1 k1 + w2 k2 + ... + wN kN, left to right, of value j of the table `table` of the slopes.
+template <int N>
+inline double slopeSum(const StageSlopes& k, const double* Values<const double>::*table, long j) {
+  double sum = k.weight[0] * (k.slopes[0].*table)[j];
+  for (int s = 1; s < N; ++s) sum = sum + k.weight[s] * (k.slopes[s].*table)[j];
+  return sum;
+}
+
+// Calls body.template operator()<N>() with N the number of sets of slopes, so that the stage
+// sums unroll.
+template <class Body>
+void withTermCount(const StageSlopes& k, Body&& body) {
+  switch (k.count) {
+    case 1: body.template operator()<1>(); break;
+    case 2: body.template operator()<2>(); break;
+    case 3: body.template operator()<3>(); break;
+    case 4: body.template operator()<4>(); break;
+    default: body.template operator()<5>(); break;
+  }
+}
+
+using V = Values<const double>;
+
+template <int N, bool Clipped>
+void stageUpdateOf(Values<double> out, Values<const double> y, double factor, const StageSlopes& k, long n) {
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 16; ++j) {
+      out.C[j] = y.C[j] + factor * slopeSum<N>(k, &V::C, j);
+      if (Clipped && !(out.C[j] >= 0.0)) out.C[j] = kStageClip;
+    }
+    for (long j = 2 * e; j < 2 * e + 2; ++j) out.TE[j] = y.TE[j] + factor * slopeSum<N>(k, &V::TE, j);
+    out.INB[e] = y.INB[e] + factor * slopeSum<N>(k, &V::INB, e);
+    out.IPB[e] = y.IPB[e] + factor * slopeSum<N>(k, &V::IPB, e);
+    if (Clipped && !(out.INB[e] >= 0.0)) out.INB[e] = kStageClip;
+    if (Clipped && !(out.IPB[e] >= 0.0)) out.IPB[e] = kStageClip;
+  }
+}
+
+template <int N>
+void errorEstimateOf(Values<double> out, double h, const StageSlopes& k, long n) {
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 16; ++j) out.C[j] = h * slopeSum<N>(k, &V::C, j);
+    for (long j = 2 * e; j < 2 * e + 2; ++j) out.TE[j] = h * slopeSum<N>(k, &V::TE, j);
+    out.INB[e] = h * slopeSum<N>(k, &V::INB, e);
+    out.IPB[e] = h * slopeSum<N>(k, &V::IPB, e);
+  }
+}
+
+}  // namespace
+
+void eulerUpdate(IntegrationState& state, const Derivatives& d, double dt) {
+  const long n = elementCount(state);
+  if (n == 0) return;
+  const Values<double> y = valuesOf(state);
+  const Values<const double> dy = valuesOf(d);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 2 * e; j < 2 * e + 2; ++j) y.TE[j] = y.TE[j] + dy.TE[j] * dt;
+    for (long j = 16 * e; j < 16 * e + 16; ++j) {
+      y.C[j] = y.C[j] + dy.C[j] * dt;
+      if (!(y.C[j] >= 0.0)) y.C[j] = kEulerClip;
+    }
+    y.INB[e] = y.INB[e] + dt * dy.INB[e];
+    y.IPB[e] = y.IPB[e] + dt * dy.IPB[e];
+    if (!(y.INB[e] >= 0.0)) y.INB[e] = kEulerClip;
+    if (!(y.IPB[e] >= 0.0)) y.IPB[e] = kEulerClip;
+  }
+}
+
+void stageUpdate(IntegrationState& out, const IntegrationState& y, double factor, std::initializer_list<SlopeTerm> terms,
+                 bool clipped) {
+  const long n = elementCount(y);
+  if (n == 0) return;
+  const StageSlopes k = stageSlopes(terms);
+  withTermCount(k, [&]<int N>() {
+    if (clipped)
+      stageUpdateOf<N, true>(valuesOf(out), valuesOf(y), factor, k, n);
+    else
+      stageUpdateOf<N, false>(valuesOf(out), valuesOf(y), factor, k, n);
+  });
+}
+
+void errorEstimateUpdate(IntegrationState& errorEstimate, double h, std::initializer_list<SlopeTerm> terms) {
+  const long n = elementCount(errorEstimate);
+  if (n == 0) return;
+  const StageSlopes k = stageSlopes(terms);
+  withTermCount(k, [&]<int N>() { errorEstimateOf<N>(valuesOf(errorEstimate), h, k, n); });
+}
+
+void errorScales(IntegrationState& errorScale, const IntegrationState& state, const Derivatives& d, double h) {
+  const long n = elementCount(state);
+  if (n == 0) return;
+  const Values<double> scale = valuesOf(errorScale);
+  const Values<const double> y = valuesOf(state);
+  const Values<const double> dy = valuesOf(d);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 15; ++j)
+      scale.C[j] = std::fabs(y.C[j]) + std::fabs(h * dy.C[j]) + kScaleTiny;
+    for (long j = 2 * e; j < 2 * e + 2; ++j)
+      scale.TE[j] = std::fabs(y.TE[j]) + std::fabs(h * dy.TE[j]) + kScaleTiny;
+  }
+}
+
+double errorRatio(const IntegrationState& errorEstimate, const IntegrationState& errorScale) {
+  const long n = elementCount(errorEstimate);
+  double largest = 0.0;
+  if (n == 0) return largest / kTolerance;
+  const Values<const double> err = valuesOf(errorEstimate);
+  const Values<const double> scale = valuesOf(errorScale);
+  for (long e = 0; e < n; ++e) {
+    for (long j = 16 * e; j < 16 * e + 15; ++j) {
+      const double quotient = std::fabs(err.C[j] / scale.C[j]);
+      if (quotient > largest) largest = quotient;
+    }
+    for (long j = 2 * e; j < 2 * e + 2; ++j) {
+      const double quotient = std::fabs(err.TE[j] / scale.TE[j]);
+      if (quotient > largest) largest = quotient;
+    }
+  }
+  return largest / kTolerance;
+}
+
+void copyIntegratedValues(IntegrationState& to, const IntegrationState& from) {
+  const long n = elementCount(from);
+  if (n == 0) return;
+  const Values<const double> source = valuesOf(from);
+  const Values<double> target = valuesOf(to);
+  std::copy_n(source.C, 16 * n, target.C);
+  std::copy_n(source.TE, 2 * n, target.TE);
+  std::copy_n(source.INB, n, target.INB);
+  std::copy_n(source.IPB, n, target.IPB);
+}
+
+void stopStepping(std::string_view text) { throw FatalStop(freeFormatLine({text}), std::string(text)); }
+
+void sizeRk4Work(Rk4Work& work, const InputCounts& counts) {
+  // Set-up only: the module arrays that INTEGRATION_ also sizes are not the run's here.
+  IntegrationData scratch;
+  work.stageState = INTEGRATION_(counts, scratch);
+  sizeDerivatives(work.k2, counts);
+  sizeDerivatives(work.k3, counts);
+  sizeDerivatives(work.k4, counts);
+}
+
+void sizeAdaptiveWork(AdaptiveWork& work, const InputCounts& counts) {
+  IntegrationData scratch;
+  for (IntegrationState* state :
+       {&work.stepState, &work.errorScale, &work.trialState, &work.errorEstimate, &work.stageState})
+    *state = INTEGRATION_(counts, scratch);
+  for (Derivatives* slopes : {&work.k1, &work.k2, &work.k3, &work.k4, &work.k5, &work.k6})
+    sizeDerivatives(*slopes, counts);
+}
+
+}  // namespace varnok
+
+// =============================================================================================
+// Kinetics of one element: algae, nutrients, oxygen, carbon and pathogens.
+//
+// Every term is a mass flow of the whole element (concentration x m3/d, bottom algae and its
+// internal nutrients as amounts per day); the right-hand side divides by the volume (bottom-algae
+// area) once all elements are done. Terms are accumulated one after the other in the order of
+// the balances, each product formed left to right, so that results are reproducible to the bit.
+
+namespace varnok {
+
+namespace {
+
+inline bool zeroOrderBottomAlgaeGrowth(const RateParams& rates) {
+  return rates.botAlgGrowthModel == BottomAlgaeGrowth::ZeroOrder;
+}
+inline bool sedimentDiagenesisOn(const LightHeatParams& lightHeat) { return lightHeat.sedimentSimulation; }
+
+constexpr double kEuler = 2.718281828459045;             // e, peak of the Steele light curve
+constexpr double kFastCbodHalfSaturation = 0.1;          // mg O2/L, fast CBOD feeding denitrification
+constexpr double kOxygenGrowthOnNitrate = 138.0;         // mol O2 released per 106 mol C fixed on nitrate
+constexpr double kOxygenGrowthOnAmmonium = 107.0;        //   and on ammonium
+constexpr double kMilligramsPerGram = 1000.0;            // sediment fluxes g/(m2 d) <-> mg/(m2 d)
+constexpr double kHoursPerDay = 24.0;
+constexpr double kMgCaCO3PerEquivalent = 50000.0;        // alkalinity eq/L -> mg CaCO3/L
+
+// The least of three limitation factors; an undefined factor makes the result undefined.
+double smaller(double a, double b) { return (a < b || std::isnan(a)) ? a : b; }
+double min3(double a, double b, double c) { return smaller(smaller(a, b), c); }
+
+// Depth-averaged light limitation of phytoplankton growth; attenuation = exp(-ke H).
+double phytoplanktonLightLimitation(LightModel model, double I0, double KL, double ke, double H, double attenuation) {
+  if (KL == 0.0) return 1.0;
+  const double keH = ke * H;
+  switch (model) {
+    case LightModel::Smith: {
+      const double t = I0 / KL;
+      const double u = t * attenuation;
+      return std::log((t + std::sqrt(1.0 + t * t)) / (u + std::sqrt(1.0 + u * u))) / keH;
+    }
+    case LightModel::Steele: {
+      const double t = I0 / KL;
+      return kEuler * (std::exp(-t * attenuation) - std::exp(-t)) / keH;
+    }
+    default:
+      return std::log((KL + I0) / (KL + I0 * attenuation)) / keH;
+  }
+}
+
+// Light limitation of bottom-algae growth from the radiation Ib reaching the bottom.
+double bottomAlgaeLightLimitation(LightModel model, double Ib, double KL) {
+  switch (model) {
+    case LightModel::Smith: {
+      const double sumOfSquares = Ib * Ib + KL * KL;
+      return sumOfSquares == 0.0 ? 1.0 : Ib / std::sqrt(sumOfSquares);
+    }
+    case LightModel::Steele:
+      return KL > 0.0 ? (Ib / KL) * std::exp(1.0 - Ib / KL) : 1.0;
+    default:
+      return KL + Ib > 0.0 ? Ib / (KL + Ib) : 1.0;
+  }
+}
+
+// Droop limitation by the cell quota q against the subsistence quota q0.
+double quotaLimitation(double q0, double q) { return q > 0.0 ? 1.0 - std::min(std::max(q0 / q, 0.0), 1.0) : 0.0; }
+
+// Uptake of a nutrient by the bottom algae, mg/d: the internal-quota factor held within 0 and 1
+// times the external saturation external / saturationDenominator (half-saturation plus the
+// external concentration), for the whole element's bottom algae.
+double bottomAlgaeUptake(double rhoMax, double kq, double q0, double q, double external,
+                         double saturationDenominator, double Ab, double B) {
+  const double internal = std::min(std::max(kq / (kq - q0 + q), 0.0), 1.0);
+  return rhoMax * internal * external / saturationDenominator * Ab * B;
+}
+
+// Fraction of the algal nitrogen demand taken as ammonium, for a preference constant kh.
+double ammoniumPreference(double NH4, double NO3, double kh) {
+  return NH4 * NO3 / ((kh + NH4) * (kh + NO3)) + kh * NH4 / ((NH4 + NO3) * (kh + NO3));
+}
+
+}  // namespace
+
+void elementKinetics(long i, const ElementRecord& element, const RateParams& rates, const LightHeatParams& lightHeat,
+                     const TemperatureCorrectedRates& corrected, const IntegrationState& state,
+                     const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
+                     IntegrationData& data, std::ostream& console) {
+  const ReachRecord& r = *element.reach;
+  const double C2 = state.C(2, i), C3 = state.C(3, i), C4 = state.C(4, i), C5 = state.C(5, i);
+  const double C6 = state.C(6, i), C7 = state.C(7, i), C8 = state.C(8, i), C9 = state.C(9, i);
+  const double C10 = state.C(10, i), C12 = state.C(12, i), C13 = state.C(13, i);
+  const double C15 = state.C(15, i);
+  const double Ap = state.C(11, i);
+  const double B = state.C(16, i);
+  const double T = state.TE(1, i);
+  const double V = element.volume, H = element.depth, Ab = element.bottomAlgaeArea, As = element.sodArea;
+  const double J = input.solar;
+
+  // Carbonate fractions: free CO2 (alpha0) and bicarbonate (alpha1) of the inorganic carbon.
+  const double h = std::pow(10.0, -input.pH);
+  const double D = h * h + input.K1 * h + input.K1 * input.K2;
+  const double alpha0 = h * h / D;
+  const double alpha1 = input.K1 * h / D;
+  const double Cav = (alpha0 + alpha1) * C15;  // inorganic carbon available to algae, mol/L
+
+  IAT = lightHeat.parFraction * J;
+
+  double fCbod = 0.0, fNitr = 0.0, fDenitr = 0.0, fRp = 0.0, fRb = 0.0;
+  SETOXYGENINHIBENHANCE(rates, C3, fCbod, fNitr, fDenitr, fRp, fRb);
+  const double ke = LIGHTEXTINCTION(lightHeat, C12, C2, Ap);
+  const double attenuation = std::exp(-ke * H);  // share of the surface light reaching the bottom
+
+  // Phytoplankton, mg chlorophyll a per day.
+  const double N = C7 + C8;
+  const double P = C10;
+  const double phiN = rates.ksnPhyto + N > 0.0 ? N / (rates.ksnPhyto + N) : 0.0;
+  const double phiP = rates.kspPhyto + P > 0.0 ? P / (rates.kspPhyto + P) : 0.0;
+  const double phiC = Cav / (rates.kscPhyto + Cav);
+  const double phiPhyto = min3(phiN, phiP, phiC);
+  const double phiLightPhyto =
+      phytoplanktonLightLimitation(rates.phytoLightModel, IAT, rates.kLightPhyto, ke, H, attenuation);
+
+  const double Gp = phiPhyto * phiLightPhyto * corrected.KGAT(i) * V * Ap;
+  const double Rp = fRp * corrected.KREAT(i) * V * Ap;
+  const double Dp = corrected.KDEAT(i) * V * Ap;
+  const double Sp = r.vsPhyto * As * Ap;
+  double& dcPhyto = derivatives.DC(11, i);
+  dcPhyto = dcPhyto + (Gp - Rp - Dp - Sp);  // the net rate of the phytoplankton, added to its transport
+
+  // Bottom algae, g dry weight per day; quotas in mg N (P) per g dry weight.
+  const double qN = B > 0.0 ? state.INB(i) / B : rates.rna / rates.rda;
+  const double qP = B > 0.0 ? state.IPB(i) / B : rates.rpa / rates.rda;
+  const double phiNb = quotaLimitation(rates.q0N, qN);
+  const double phiPb = quotaLimitation(rates.q0P, qP);
+  const double phiCb = Cav / (rates.kscBotAlg + Cav);
+  const double phiBottom = min3(phiNb, phiPb, phiCb);
+  const double Ib = IAT * attenuation;
+  const double phiLightBottom = bottomAlgaeLightLimitation(rates.botAlgLightModel, Ib, rates.kLightBotAlg);
+
+  const double Gb = zeroOrderBottomAlgaeGrowth(rates)
+                        ? phiBottom * phiLightBottom * corrected.KGAFT(i) * Ab
+                        : phiBottom * phiLightBottom * corrected.KGAFT(i) * Ab * B * (1.0 - B / rates.botAlgCapacity);
+  const double Rb = fRb * corrected.KREAFT(i) * Ab * B;
+  const double Eb = corrected.KEXAFT(i) * Ab * B;
+  const double Db = corrected.KDEAFT(i) * Ab * B;
+  derivatives.DC(16, i) = Gb - Rb - Db;  // excretion releases nutrients, not dry weight
+
+  const double nitrogenSaturation = rates.ksnBotAlg + C7 + C8;
+  const double phosphorusSaturation = rates.kspBotAlg + C10;
+  const double UN = nitrogenSaturation > 0.0 ? bottomAlgaeUptake(rates.rhoMaxN, rates.kqN, rates.q0N, qN, C7 + C8,
+                                                                 nitrogenSaturation, Ab, B)
+                                             : 0.0;
+  const double UP = phosphorusSaturation > 0.0
+                        ? bottomAlgaeUptake(rates.rhoMaxP, rates.kqP, rates.q0P, qP, C10, phosphorusSaturation, Ab, B)
+                        : 0.0;
+  const double NEb = qN * Eb, NDb = qN * Db, PEb = qP * Eb, PDb = qP * Db;
+  derivatives.DINB(i) = UN - NEb - NDb;
+  derivatives.DIPB(i) = UP - PEb - PDb;
+
+  // Phytoplankton take ammonium only when both forms are present; bottom algae facing
+  // ammonium alone take it all.
+  const double Pap = C7 * C8 > 0.0 ? ammoniumPreference(C7, C8, rates.khnxPhyto) : 0.0;
+  const double Pab = C7 + C8 > 0.0 ? ammoniumPreference(C7, C8, rates.khnxBotAlg) : 0.0;
+
+  // Deposition onto the bottom: organic carbon as O2 equivalents, nitrogen and phosphorus in g/(m2 d).
+  const double JPOC = rates.roc * rates.rca * r.vsPhyto * Ap + rates.roc * r.vsDetritus * C12 / rates.rdc;
+  const double JPON = (rates.rna * r.vsPhyto * Ap + r.vsOrgN * C6) / kMilligramsPerGram;
+  const double JPOP = (rates.rpa * r.vsPhyto * Ap + r.vsOrgP * C9 + r.vsInorgP * C10) / kMilligramsPerGram +
+                      r.vsISS * rates.kpi * C2 / (1.0 + rates.kpi * C2) * C10 / kMilligramsPerGram;
+
+  double SOD = 0.0, JNH4 = 0.0, JNO3 = 0.0, JCH4 = 0.0, JPO4 = 0.0;
+  if (sedimentDiagenesisOn(lightHeat)) {
+    SEDCALCNUMNEW(JPOC, JPON, JPOP, C3, H, T, SOD, JNH4, JNO3, JCH4, JPO4, C7 / kMilligramsPerGram,
+                  C8 / kMilligramsPerGram, C10 / kMilligramsPerGram, C5, CSOD, console);
+  }
+
+  // Fluxes from the bottom, simulated plus prescribed. The simulated phosphate flux falls as
+  // the water holds more oxygen, by k / (k + O2). Where there is no simulated flux to reduce
+  // and that factor would be 0 / 0 (k = 0 in water without oxygen), only the prescribed flux
+  // is left.
+  const double k = rates.sedPO2Const;
+  data.SODPR(i) = SOD + r.prescribedSod;
+  data.JNH4PR(i) = r.prescribedNh4Flux + kMilligramsPerGram * JNH4;
+  data.JNO3PR(i) = kMilligramsPerGram * JNO3;
+  data.JCH4PR(i) = JCH4 + r.prescribedCh4Flux;
+  const double reducibleSrp = kMilligramsPerGram * JPO4 * k;  // mg P/(m2 d) times the oxygen constant
+  const double oxygenTerm = k + C3;
+  data.JSRPPR(i) = (reducibleSrp == 0.0 && oxygenTerm == 0.0) ? r.prescribedSrpFlux
+                                                              : r.prescribedSrpFlux + reducibleSrp / oxygenTerm;
+
+  // Process rates of the water column.
+  const double Dd = corrected.KDTT(i) * V * C12;
+  const double Sd = r.vsDetritus * As * C12;
+  const double Hn = corrected.KHNT(i) * V * C6;
+  const double Sn = r.vsOrgN * As * C6;
+  const double Nit = fNitr * corrected.KNT(i) * V * C7;
+  const double Den = C5 / (kFastCbodHalfSaturation + C5) * fDenitr * corrected.KIT(i) * V * C8;
+  const double Hp = corrected.KHPT(i) * V * C9;
+  const double Sop = r.vsOrgP * As * C9;
+  const double Hc = corrected.KHCT(i) * V * C4;
+  const double Os = fCbod * corrected.KDCST(i) * V * C4;
+  const double Of = fCbod * corrected.KDCT(i) * V * C5;
+
+  double& dcDetritus = derivatives.DC(12, i);
+  dcDetritus = dcDetritus - Dd - Sd + rates.rda * Dp + Db;
+
+  double& dcOrgN = derivatives.DC(6, i);
+  dcOrgN = dcOrgN + rates.rna * Dp + NDb - Hn - Sn;
+
+  double& dcNH4 = derivatives.DC(7, i);
+  dcNH4 = dcNH4 + Hn - Nit + rates.rna * Rp - Pap * rates.rna * Gp - Pab * UN + data.JNH4PR(i) * As + NEb;
+
+  double& dcNO3 = derivatives.DC(8, i);
+  dcNO3 = dcNO3 + Nit - Den - (1.0 - Pap) * rates.rna * Gp - (1.0 - Pab) * UN + data.JNO3PR(i) * As -
+          corrected.VDIT(i) * As * C8;
+
+  double& dcOrgP = derivatives.DC(9, i);
+  dcOrgP = dcOrgP + rates.rpa * Dp + PDb - Hp - Sop;
+
+  double& dcInorgP = derivatives.DC(10, i);
+  dcInorgP = dcInorgP + Hp + rates.rpa * Rp - rates.rpa * Gp - UP + data.JSRPPR(i) * As - r.vsInorgP * As * C10 +
+             PEb - r.vsISS * As * rates.kpi * C2 / (1.0 + rates.kpi * C2) * C10;
+
+  const double carbonOxygen = rates.roc / rates.rdc;  // g O2 per g dry weight
+  double& dcSlowCbod = derivatives.DC(4, i);
+  dcSlowCbod = dcSlowCbod + carbonOxygen * Dd * (1.0 - r.ffast) - Hc - Os;
+
+  double& dcFastCbod = derivatives.DC(5, i);
+  dcFastCbod = dcFastCbod + carbonOxygen * Dd * r.ffast + Hc - Of + data.JCH4PR(i) * As - rates.cbodDenitr * Den;
+
+  double& dcISS = derivatives.DC(2, i);
+  dcISS = dcISS - r.vsISS * As * C2;
+
+  double& dcOxygen = derivatives.DC(3, i);
+  dcOxygen = dcOxygen + corrected.KAT(i) * V * (input.oxygenSaturation - C3) - Os - Of - rates.ron * Nit -
+             rates.roa * Rp + rates.roa * Gp * Pap +
+             rates.roa * Gp * (1.0 - Pap) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium - carbonOxygen * Rb +
+             carbonOxygen * Gb * Pab + carbonOxygen * Gb * (1.0 - Pab) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium -
+             data.SODPR(i) * As;
+
+  double& dcAlkalinity = derivatives.DC(14, i);
+  dcAlkalinity = dcAlkalinity - rates.alkPhytoNH4 * Gp * Pap * kMgCaCO3PerEquivalent +
+                 rates.alkPhytoNO3 * Gp * (1.0 - Pap) * kMgCaCO3PerEquivalent +
+                 rates.alkPhytoNH4 * Rp * kMgCaCO3PerEquivalent - rates.alkP * UP * kMgCaCO3PerEquivalent -
+                 rates.alkN * UN * Pab * kMgCaCO3PerEquivalent + rates.alkN * UN * (1.0 - Pab) * kMgCaCO3PerEquivalent -
+                 rates.alkNitr * Nit * kMgCaCO3PerEquivalent + rates.alkDenitr * Den * kMgCaCO3PerEquivalent +
+                 rates.alkN * Hn * kMgCaCO3PerEquivalent + rates.alkP * Hp * kMgCaCO3PerEquivalent;
+
+  double& dcInorgC = derivatives.DC(15, i);
+  dcInorgC = dcInorgC - rates.ticPhyto * Gp + rates.ticPhyto * Rp + rates.ticCbod * Of + rates.ticCbod * Os -
+             rates.ticBotAlg * Gb + rates.ticBotAlg * Rb + rates.ticCbod * CSOD * As +
+             corrected.KACT(i) * V * (input.KH * rates.pCO2 - alpha0 * C15);
+
+  // Pathogens: decay, light mortality from the hourly surface radiation averaged over the depth,
+  // and settling.
+  const double lightMortality = rates.pathLightEff * (J / kHoursPerDay) * (1.0 - attenuation) / (ke * H);
+  double& dcPathogen = derivatives.DC(13, i);
+  dcPathogen = dcPathogen - (corrected.KPATHT(i) + lightMortality) * V * C13 - rates.vsPathogen * As * C13;
+}
+
+}  // namespace varnok
+
+// =============================================================================================
+// Sediment diagenesis under one element: a steady two-layer bed (aerobic surface layer 1,
+// anaerobic layer 2 of 0.1 m) in equilibrium with the current deposition. Nothing is carried
+// from one call to the next.
+
+namespace varnok {
+namespace {
+
+constexpr std::string_view kSodIterationsExceeded = "SOD iterations exceeded!";
+
+// Pass of the oxygen-demand iteration at which a demand that has not met the 0.1 % test is
+// reported and kept, so that a run never hangs in the bed model.
+constexpr int kSodPassLimit = 500;
+
+// Three reactivity classes of the settled organic matter: fractions of the deposition, diagenesis
+// rates at 20 C (1/d; class 3 is inert and only buried) and their temperature coefficients.
+constexpr double FPOC[3] = {0.65, 0.2, 1.0 - 0.65 - 0.2};
+constexpr double FPON[3] = {0.65, 0.25, 1.0 - 0.65 - 0.25};
+constexpr double FPOP[3] = {0.65, 0.2, 1.0 - 0.65 - 0.2};
+constexpr double KDIAPOC[3] = {0.035, 0.0018, 0.0};
+constexpr double KDIAPON[3] = {0.035, 0.0018, 0.0};
+constexpr double KDIAPOP[3] = {0.035, 0.0018, 0.0};
+constexpr double THTAPOC[3] = {1.1, 1.15, 1.17};
+constexpr double THTAPON[3] = {1.1, 1.15, 1.17};
+constexpr double THTAPOP[3] = {1.1, 1.15, 1.17};
+static_assert(THTAPON[0] == THTAPOC[0] && THTAPON[1] == THTAPOC[1] && THTAPON[2] == THTAPOC[2] &&
+              THTAPOP[0] == THTAPOC[0] && THTAPOP[1] == THTAPOC[1] && THTAPOP[2] == THTAPOC[2]);
+
+constexpr double kLayer2Thickness = 0.1;                       // m
+constexpr double kLayer2Burial = 0.00005;                      // 1/d, loss of organic matter from layer 2
+constexpr double w2 = 5e-06;                                   // m/d, burial velocity of the dissolved substances
+constexpr double fdN = 2.0 / 3.0;                              // dissolved fraction of ammonium in both layers
+constexpr double kNitrificationKappa2 = 0.017161000000000003;  // 0.131^2, (m/d)^2 at 20 C
+constexpr double kNitrificationNh4HalfSaturation = 0.728;      // mg N/L
+constexpr double kNitrificationO2HalfSaturation = 0.74;        // mg O2/L
+constexpr double kO2PerNitrified = 4.571428571428571;          // g O2 per g N nitrified
+constexpr double kO2PerDenitrified = 2.8571428571428568;       // g O2 equivalents per g N denitrified
+constexpr double kDenitrificationKappa1Squared = 0.1 * 0.1;    // (m/d)^2 at 20 C, layer 1
+constexpr double kDenitrificationKappa2 = 0.25;                // m/d at 20 C, layer 2
+constexpr double kMethaneKappa2 = 0.7 * 0.7;                   // (m/d)^2 at 20 C
+// Layer 2 holds phosphate with partition coefficient 20: dissolved 1/11 = 1/(1 + 0.5 x 20).
+constexpr double kPhosphateLayer2Particulate = 10.0 / 11.0;
+
+// The smaller of two values; a NaN in either comes through instead of being hidden.
+double minOrNaN(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return a + b;
+  return b < a ? b : a;
+}
+
+}  // namespace
+
+void SEDCALCNUMNEW(double JPOC, double JPON, double JPOP, double O20, double H, double T, double& SOD, double& JNH4,
+                   double& JNO3, double& JCH4, double& JPO4, double NH40, double NO30, double PO40, double CH40,
+                   double& CSOD, std::ostream& console) {
+  const double dT = T - 20.0;
+
+  // The three classes share their temperature coefficients across carbon, nitrogen and
+  // phosphorus, so each class power is taken once.
+  double thetaPower[3];
+  for (int j = 0; j < 3; ++j) thetaPower[j] = std::pow(THTAPOC[j], dT);
+
+  // Deposition by class, then the steady layer-2 concentration of each class, g/m3.
+  double JPOCj[3], JPONj[3], JPOPj[3];
+  double POC2[3], PON2[3], POP2[3];
+  for (int j = 0; j < 3; ++j) {
+    JPOCj[j] = JPOC * FPOC[j];
+    JPONj[j] = JPON * FPON[j];
+    JPOPj[j] = JPOP * FPOP[j];
+  }
+  for (int j = 0; j < 3; ++j) {
+    POC2[j] = (JPOCj[j] / kLayer2Thickness) / (KDIAPOC[j] * thetaPower[j] + kLayer2Burial);
+    PON2[j] = (JPONj[j] / kLayer2Thickness) / (KDIAPON[j] * thetaPower[j] + kLayer2Burial);
+    POP2[j] = (JPOPj[j] / kLayer2Thickness) / (KDIAPOP[j] * thetaPower[j] + kLayer2Burial);
+  }
+
+  // Diagenesis fluxes: carbon as oxygen equivalents g O2/(m2 d), nitrogen g N, phosphorus g P.
+  double JC = 0.0, JN = 0.0, JP = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    JC = JC + KDIAPOC[j] * thetaPower[j] * POC2[j] * kLayer2Thickness;
+    JN = JN + KDIAPON[j] * thetaPower[j] * PON2[j] * kLayer2Thickness;
+    JP = JP + KDIAPOP[j] * thetaPower[j] * POP2[j] * kLayer2Thickness;
+  }
+
+  const double w12 = 0.00012 * std::pow(1.117, dT) / 0.05;  // particle mixing, m/d
+  const double power108 = std::pow(1.08, dT);
+  const double KL12 = 0.001 * power108 / 0.05;  // diffusion between the layers, m/d
+  const double SOD0 = 1.714 * JN + JC;
+  const double CH4sat = 100.0 * (1.0 + H / 10.0) * std::pow(1.024, 20.0 - T);  // g O2/m3
+
+  // No oxygen (or oxygen not a number), or nothing settling: the bed passes its diagenesis on.
+  if (!(O20 >= 0.001) || JC + JN <= singlePrecision(0.0001f)) {
+    SOD = 0.0;
+    JNH4 = JN;
+    JNO3 = 0.0;
+    JCH4 = minOrNaN(std::sqrt(2.0 * KL12 * CH4sat * JC), JC);
+    JPO4 = JP;
+    CSOD = 0.0;
+    return;
+  }
+
+  const double nitrificationKappa2 = kNitrificationKappa2 * std::pow(1.123, dT);
+  const double denitrificationKappa1Squared = kDenitrificationKappa1Squared * power108;
+  const double kappa2 = kDenitrificationKappa2 * power108;
+  const double methaneKappa2 = kMethaneKappa2 * std::pow(1.079, dT / 2.0);
+
+  // Damped fixed point on the demand: the surface mass-transfer velocity s = SOD / O20 sets the
+  // layer-1 reactions, whose oxygen uptake is the new demand.
+  double SODold = SOD0;
+  double s = 0.0;
+  double NH41 = 0.0, NO31 = 0.0, CH41 = 0.0;
+  double csod = 0.0, SODnew = 0.0;
+  for (int n = 1;; ++n) {
+    s = SODold / O20;
+    const double NIT = nitrificationKappa2 / s * kNitrificationNh4HalfSaturation /
+                       (kNitrificationNh4HalfSaturation + NH41) * O20 / (kNitrificationO2HalfSaturation + O20);
+
+    double NH4T1 = 0.0, NH4T2 = 0.0;  // total ammonium of layers 1 and 2
+    LIN_SYS(-fdN * KL12 - w2 - fdN * NIT - fdN * s - (1.0 - fdN) * w12, fdN * KL12 + (1.0 - fdN) * w12,
+            fdN * KL12 + w2 + (1.0 - fdN) * w12, -fdN * KL12 - w2 - (1.0 - fdN) * w12, -s * NH40, -JN, NH4T1, NH4T2);
+    NH41 = fdN * NH4T1;
+    const double NSOD = kO2PerNitrified * NIT * NH41;
+
+    const double kappa1s = denitrificationKappa1Squared / s;
+    double NO32 = 0.0;
+    LIN_SYS(-KL12 - w2 - kappa1s - s, KL12, KL12 + w2, -KL12 - w2 - kappa2, -s * NO30 - NIT * NH41, 0.0, NO31, NO32);
+    const double D1 = kappa1s * NO31;
+    const double D2 = kappa2 * NO32;
+
+    // Carbon left for methane after denitrification has used its share.
+    double JCc = JC - (kO2PerDenitrified * D1 + kO2PerDenitrified * D2);
+    if (!(JCc >= 0.0)) JCc = 0.0;
+    const double CSODmax = minOrNaN(std::sqrt(2.0 * KL12 * CH4sat * JCc), JCc);
+
+    const double kc = methaneKappa2 / s;
+    CH41 = (CH40 * s + CSODmax) / (s + kc);
+    csod = kc * CH41;
+
+    SODnew = (SODold + NSOD + csod) / 2.0;
+    // An undefined test result (NaN) ends the iteration like a met test.
+    if (!(std::fabs(SODnew - SODold) / SODnew * 100.0 > 0.1)) break;
+    if (n >= kSodPassLimit) {
+      console << freeFormatLine({kSodIterationsExceeded}) << "\n";
+      break;
+    }
+    SODold = SODnew;
+  }
+  SOD = SODnew;
+  CSOD = csod;
+
+  // Phosphate with the transfer velocity of the last pass; sorption in layer 1 rises with oxygen.
+  const double pi1 = O20 <= 2.0 ? 20.0 * std::pow(20.0, O20 / 2.0) : 400.0;
+  const double fd1 = 1.0 / (1.0 + 0.5 * pi1);
+  double PO4T1 = 0.0, PO4T2 = 0.0;
+  LIN_SYS(-fd1 * KL12 - w2 - fd1 * s - (1.0 - fd1) * w12, KL12 / 11.0 + kPhosphateLayer2Particulate * w12,
+          fd1 * KL12 + w2 + (1.0 - fd1) * w12, -KL12 / 11.0 - w2 - kPhosphateLayer2Particulate * w12, -s * PO40, -JP,
+          PO4T1, PO4T2);
+  const double PO41 = fd1 * PO4T1;
+
+  JNH4 = s * (NH41 - NH40);
+  JPO4 = s * (PO41 - PO40);
+  JNO3 = s * (NO31 - NO30);
+  JCH4 = s * (CH41 - CH40);
+}
+
+void LIN_SYS(double a11, double a12, double a21, double a22, double b1, double b2, double& x1, double& x2) {
+  const double d = a11 * a22 - a12 * a21;
+  x1 = (b1 * a22 - a12 * b2) / d;
+  x2 = (a11 * b2 - a21 * b1) / d;
+}
+
+}  // namespace varnok
+
+// =============================================================================================
+// Recorder of the recorded day: statistics and diurnal series of the last simulated day.
+
+namespace varnok {
+namespace {
+
+// Bracket of the CO2-saturation pH search.
+constexpr double kSaturationPhLow = 4.0;
+constexpr double kSaturationPhHigh = 12.0;
+
+// Total nitrogen and total phosphorus of the water in column col of c (ugN/L, ugP/L).
+double totalNitrogen(const Array2<double>& c, long col, const RateParams& rates) {
+  return c(6, col) + c(7, col) + c(8, col) + rates.rna * c(11, col);
+}
+double totalPhosphorus(const Array2<double>& c, long col, const RateParams& rates) {
+  return c(9, col) + c(10, col) + rates.rpa * c(11, col);
+}
+
+// pH at which a water of this alkalinity holds the free CO2 of the atmosphere.
+double saturationPh(double T, double alk, double cond, const RateParams& rates) {
+  double K1 = 0.0, K2 = 0.0, Kw = 0.0, KH = 0.0;
+  CHEMRATES(T, K1, K2, Kw, KH, cond);
+  double pHs = 0.0;
+  MODFP2(kSaturationPhLow, kSaturationPhHigh, pHs, KH * rates.pCO2, T, alk, cond);
+  return pHs;
+}
+
+// A NaN replaces the minimum; an equal value leaves it.
+void updateMinimum(double& minimum, double v) {
+  if (!(v >= minimum)) minimum = v;
+}
+// Only a greater value replaces the maximum; an equal value or a NaN leaves it.
+void updateMaximum(double& maximum, double v) {
+  if (v > maximum) maximum = v;
+}
+void updateMinMax(double& minimum, double& maximum, double v) {
+  updateMinimum(minimum, v);
+  updateMaximum(maximum, v);
+}
+
+// The statistics of one kind of water, the elements or the headwaters, one column each.
+struct WaterStatistics {
+  Array1<double>&TMN, &TMX, &TAV, &OSAV, &PHSAV;
+  Array2<double>&CMN, &CMX, &CAV;
+  Array1<double>&PHMN, &PHMX, &PHAV, &NH3MN, &NH3MX, &NH3AV, &TPMN, &TPMX, &TPAV, &TNMN, &TNMX, &TNAV;
+};
+WaterStatistics elementStatistics(OutData& o) {
+  return {o.TEMN,  o.TEMX,  o.TEAV,  o.OSAV,  o.PHSAV, o.CMN,  o.CMX,  o.CAV,  o.PHMN, o.PHMX, o.PHAV,
+          o.NH3MN, o.NH3MX, o.NH3AV, o.TPMN,  o.TPMX,  o.TPAV, o.TNMN, o.TNMX, o.TNAV};
+}
+WaterStatistics headwaterStatistics(OutData& o) {
+  return {o.TEHWMN,  o.TEHWMX,  o.TEHWAV,  o.OSHWAV, o.PHHWSAV, o.CHWMN,  o.CHWMX,  o.CHWAV,  o.PHHWMN, o.PHHWMX,
+          o.PHHWAV,  o.NH3HWMN, o.NH3HWMX, o.NH3HWAV, o.TPHWMN, o.TPHWMX, o.TPHWAV, o.TNHWMN, o.TNHWMX, o.TNHWAV};
+}
+
+// The start of the day: extremes take the values, integrals start at 0 (CAV keeps the zeros of
+// the record's construction).
+void startStatistics(WaterStatistics& s, long col, double T, const Array2<double>& C, double pH,
+                     const RateParams& rates) {
+  s.TMN(col) = s.TMX(col) = T;
+  s.TAV(col) = 0.0;
+  s.OSAV(col) = 0.0;
+  s.PHSAV(col) = 0.0;
+  for (long k = 1; k <= 16; ++k) s.CMN(k, col) = s.CMX(k, col) = C(k, col);
+  s.PHAV(col) = 0.0;
+  s.PHMN(col) = s.PHMX(col) = pH;
+  s.NH3AV(col) = 0.0;
+  s.NH3MN(col) = s.NH3MX(col) = unionisedAmmonia(C(7, col), pH, T);
+  s.TPAV(col) = 0.0;
+  s.TPMN(col) = s.TPMX(col) = totalPhosphorus(C, col, rates);
+  s.TNAV(col) = 0.0;
+  s.TNMN(col) = s.TNMX(col) = totalNitrogen(C, col, rates);
+}
+
+// One step of length h: the values after the step enter the extremes and, weighted by h, the
+// integrals.
+void recordStatistics(WaterStatistics& s, long col, double T, double OS, double pHs, const Array2<double>& C,
+                      double pH, double h, const RateParams& rates) {
+  updateMinMax(s.TMN(col), s.TMX(col), T);
+  s.TAV(col) += T * h;
+  s.OSAV(col) += OS * h;
+  s.PHSAV(col) += pHs * h;
+  for (long k = 1; k <= 16; ++k) {
+    updateMinMax(s.CMN(k, col), s.CMX(k, col), C(k, col));
+    s.CAV(k, col) += C(k, col) * h;
+  }
+  updateMinMax(s.PHMN(col), s.PHMX(col), pH);
+  s.PHAV(col) += pH * h;
+  const double NH3 = unionisedAmmonia(C(7, col), pH, T);
+  updateMinMax(s.NH3MN(col), s.NH3MX(col), NH3);
+  s.NH3AV(col) += NH3 * h;
+  const double TP = totalPhosphorus(C, col, rates);
+  s.TPAV(col) += TP * h;
+  updateMinMax(s.TPMN(col), s.TPMX(col), TP);
+  const double TN = totalNitrogen(C, col, rates);
+  s.TNAV(col) += TN * h;
+  updateMinMax(s.TNMN(col), s.TNMX(col), TN);
+}
+
+// The series holds the start of the day and every recorded step. The adaptive method may take
+// more steps than stepsPerDay; the series then doubles its room, keeping what it holds.
+void makeRoomForStep(OutData& outData, long step) {
+  if (step <= outData.TDY.upper()) return;
+  long upper = outData.TDY.upper();
+  while (upper < step) upper = 2 * (upper + 1) - 1;
+  allocateOrStop(kOutDataAllocationStop, [&] {
+    outData.TDY.extendUpper(upper, 0.0);
+    outData.PHPR.extendColumns(upper, 0.0);
+    outData.NINBPR.extendColumns(upper, 0.0);
+    outData.NIPBPR.extendColumns(upper, 0.0);
+    outData.CPR.extendLayers(upper, 0.0);
+    outData.TEPR.extendLayers(upper, 0.0);
+  });
+}
+
+// Series point `step` of every element. Without bottom algae (constituent 16 not above 0) the
+// quotas are the stoichiometric ones the kinetics use.
+void storeSeriesPoint(const IntegrationState& state, OutData& outData, long step, const RateParams& rates,
+                      const InputCounts& counts, const RecorderWork& work) {
+  for (long i = 1; i <= counts.nElem; ++i) {
+    outData.TEPR(1, i, step) = state.TE(1, i);
+    outData.TEPR(2, i, step) = state.TE(2, i);
+    for (long k = 1; k <= 16; ++k) outData.CPR(k, i, step) = state.C(k, i);
+    outData.PHPR(i, step) = work.PHSS(i);
+  }
+  for (long i = 1; i <= counts.nElem; ++i) {
+    const double algae = state.C(16, i);
+    outData.NINBPR(i, step) = algae > 0.0 ? state.INB(i) / algae : rates.rna / rates.rda;
+    outData.NIPBPR(i, step) = algae > 0.0 ? state.IPB(i) / algae : rates.rpa / rates.rda;
+  }
+}
+
+}  // namespace
+
+void SAVE_INIT_STEP(const IntegrationState& state, OutData& outData, double dt, const SystemParams& systemParams,
+                    const RateParams& rates, const IntegrationData& data, const InputCounts& counts,
+                    RecorderWork& work) {
+  (void)dt;
+  outData.TDY(0) = 0.0;
+  const Array2<double>& C = state.C;
+  WaterStatistics elements = elementStatistics(outData);
+  for (long i = 1; i <= counts.nElem; ++i) {
+    const double T = state.TE(1, i);
+    const double pH = solvedPh(systemParams.phMethod, C(15, i), T, C(14, i), C(1, i));
+    work.PHSS(i) = pH;
+    startStatistics(elements, i, T, C, pH, rates);
+  }
+  WaterStatistics headwaters = headwaterStatistics(outData);
+  for (long j = 1; j <= counts.nHw; ++j) startStatistics(headwaters, j, state.TEHW(j), state.CHW, data.PHHW(j), rates);
+  outData.NSTEPS = 0;
+  storeSeriesPoint(state, outData, 0, rates, counts, work);
+}
+
+void SAVE_A_STEP(const IntegrationState& state, OutData& outData, double h, const SystemParams& systemParams,
+                 const RateParams& rates, const IntegrationData& data, const InputCounts& counts, RecorderWork& work) {
+  // The CO2-saturation pH is solved before the pH, element by element, then headwater by
+  // headwater, so a search that fails stops the run at the same place as the step order says.
+  const Array2<double>& C = state.C;
+  WaterStatistics elements = elementStatistics(outData);
+  for (long i = 1; i <= counts.nElem; ++i) {
+    const double T = state.TE(1, i);
+    const double pHs = saturationPh(T, C(14, i), C(1, i), rates);
+    const double pH = solvedPh(systemParams.phMethod, C(15, i), T, C(14, i), C(1, i));
+    work.PHSS(i) = pH;
+    recordStatistics(elements, i, T, data.OS(i), pHs, C, pH, h, rates);
+  }
+  const Array2<double>& CHW = state.CHW;
+  WaterStatistics headwaters = headwaterStatistics(outData);
+  for (long j = 1; j <= counts.nHw; ++j) {
+    const double T = state.TEHW(j);
+    const double pHs = saturationPh(T, CHW(14, j), CHW(1, j), rates);
+    recordStatistics(headwaters, j, T, data.OSHW(j), pHs, CHW, data.PHHW(j), h, rates);
+  }
+  outData.NSTEPS = static_cast<int16>(outData.NSTEPS + 1);
+  const long step = outData.NSTEPS;
+  makeRoomForStep(outData, step);
+  outData.TDY(step) = outData.TDY(step - 1) + h;
+  storeSeriesPoint(state, outData, step, rates, counts, work);
 }
 
 }  // namespace varnok
