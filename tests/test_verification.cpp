@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ using fixture::Simulation;
 using fixture::steadyBoundaries;
 
 constexpr double kSecondsPerDay = 86400.0;
+
+// A figure for the test record, in scientific notation.
+std::string scientific(double v) {
+  std::ostringstream s;
+  s << std::scientific << std::setprecision(2) << v;
+  return s.str();
+}
 
 // ---- Mass balance of conductivity
 
@@ -174,8 +183,122 @@ TEST(MassBalance, ConductivityClosesOverTheNetworkOnASteadyDay) {
     EXPECT_GT(std::fabs(firstDayChange), 1e-3);
     EXPECT_LT(worstDiscreteError, 1e-12);
     EXPECT_LT(steadyError, 1e-9);
-    RecordProperty(std::string(integrationMethodName(method)) + " discrete error", std::to_string(worstDiscreteError));
-    RecordProperty(std::string(integrationMethodName(method)) + " steady-day error", std::to_string(steadyError));
+    RecordProperty(std::string(integrationMethodName(method)) + " discrete error", scientific(worstDiscreteError));
+    RecordProperty(std::string(integrationMethodName(method)) + " steady-day error", scientific(steadyError));
+  }
+}
+
+// ---- First-order decay along a chain of reactors
+
+// Lower-triangular Toeplitz matrices of order n as their first columns: P[m] multiplies the
+// m-fold shift to the next element downstream. They commute, and their product is a truncated
+// convolution.
+using Toeplitz = std::vector<double>;
+
+Toeplitz product(const Toeplitz& a, const Toeplitz& b) {
+  Toeplitz p(a.size(), 0.0);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t m = 0; i + m < a.size(); ++m) p[i + m] += a[i] * b[m];
+  return p;
+}
+
+Toeplitz power(Toeplitz a, int n) {
+  Toeplitz p(a.size(), 0.0);
+  p[0] = 1.0;
+  for (; n > 0; n >>= 1) {
+    if (n & 1) p = product(p, a);
+    a = product(a, a);
+  }
+  return p;
+}
+
+// Binomial coefficient, exact in doubles for the small arguments here.
+double binomial(int n, int m) {
+  double b = 1.0;
+  for (int r = 1; r <= m; ++r) b = b * (n - m + r) / r;
+  return b;
+}
+
+TEST(DecayChain, PathogensFollowTheExactSolutionOfTheDiscreteScheme) {
+  // Five equal elements without dispersion below a headwater of steady quality; pathogens decay
+  // at k. With q = Q/V, element i obeys C_i' = q (C_{i-1} - C_i) - k C_i, C_0 the headwater,
+  // whose steady state is C*_i = C_0 r^i with r = q / (q + k). The deviation D = C - C* of the
+  // whole chain moves by one matrix per step, A = -(q + k) I + q S with S the shift downstream:
+  // Euler by I + dt A, so after n steps D_i = sum_m binom(n, m) a^(n-m) b^m D_{i-m}(0) with
+  // a = 1 - dt (q + k), b = dt q; the fourth-order Runge-Kutta step by the Taylor polynomial
+  // I + dt A + (dt A)^2/2 + (dt A)^3/6 + (dt A)^4/24, raised to the n-th power.
+  for (IntegrationMethod method : {IntegrationMethod::Euler, IntegrationMethod::RungeKutta}) {
+    SCOPED_TRACE(integrationMethodName(method));
+    ModelSpec spec;
+    spec.reaches = {fixture::reach(20, 0, "5")};
+    spec.headwaters = {fixture::headwater(1, 2.0, 120)};
+    spec.nPoint = 0;
+    spec.nDiffuse = 0;
+    Simulation sim(spec);
+    varnok::Run& run = sim.run;
+    steadyBoundaries(run);
+    run.systemParams.integrationMethod = method;
+    run.HW(1).dispersionPerDay = 0.0;
+    const int nElem = 5;
+    for (long i = 1; i <= nElem; ++i) {
+      run.ELM(i).dispersionPerDay = 0.0;
+      ASSERT_EQ(run.ELM(i).flowPerDay, run.HW(1).flowPerDay);
+      ASSERT_EQ(run.ELM(i).volume, run.ELM(1).volume);
+    }
+    const double q = run.ELM(1).flowPerDay / run.ELM(1).volume;  // 1/d
+    const double k = 1.3;                                         // 1/d
+    firstOrderPathogens(run.rates, k);
+    // One recorded day of 64 steps: the diurnal series holds the chain after every step.
+    sim.setSteps(64);
+    run.systemParams.nDays = 1;
+    const double dt = run.systemParams.dt;
+    ASSERT_LT(dt * (q + k), 1.0);
+    INTEGRATION(run);
+    const OutData& record = run.outData;
+    ASSERT_EQ(record.NSTEPS, 64);
+
+    const double c0 = kSteadyQuality[kPathogen];
+    const double r = q / (q + k);
+    std::vector<double> steady(nElem + 1), start(nElem + 1);
+    for (int i = 1; i <= nElem; ++i) {
+      steady[i] = c0 * std::pow(r, i);
+      start[i] = c0 - steady[i];  // every element starts at the headwater's water
+    }
+    // The matrix of one Runge-Kutta step.
+    Toeplitz R(nElem, 0.0);
+    {
+      Toeplitz hA(nElem, 0.0), term(nElem, 0.0);
+      hA[0] = -dt * (q + k);
+      hA[1] = dt * q;
+      term[0] = 1.0;
+      for (int p = 0; p <= 4; ++p) {
+        for (int m = 0; m < nElem; ++m) R[m] += term[m];
+        term = product(term, hA);
+        for (double& v : term) v /= p + 1;
+      }
+    }
+    const double a = 1.0 - dt * (q + k), b = dt * q;
+    double worst = 0.0;
+    for (int n = 0; n <= record.NSTEPS; ++n) {
+      Toeplitz stepsMatrix(nElem, 0.0);
+      if (method == IntegrationMethod::Euler)
+        for (int m = 0; m < nElem && m <= n; ++m) stepsMatrix[m] = binomial(n, m) * std::pow(a, n - m) * std::pow(b, m);
+      else
+        stepsMatrix = power(R, n);
+      for (int i = 1; i <= nElem; ++i) {
+        double deviation = 0.0;
+        for (int m = 0; m < i; ++m) deviation += stepsMatrix[m] * start[i - m];
+        const double expected = steady[i] + deviation;
+        const double actual = record.CPR(kPathogen, i, n);
+        EXPECT_NEAR(actual, expected, 1e-12 * expected) << "element " << i << " step " << n;
+        worst = std::max(worst, std::fabs(actual - expected) / expected);
+      }
+    }
+    // Over the day the chain goes from the headwater's water to close to its steady state.
+    EXPECT_NEAR(record.CPR(kPathogen, nElem, 0), c0, 0.0);
+    EXPECT_NEAR(record.CPR(kPathogen, nElem, 64), steady[nElem], 1e-2 * steady[nElem]);
+    EXPECT_LT(steady[nElem], 0.6 * c0);
+    RecordProperty(std::string(integrationMethodName(method)) + " relative error", scientific(worst));
   }
 }
 
