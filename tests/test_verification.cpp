@@ -302,5 +302,156 @@ TEST(DecayChain, PathogensFollowTheExactSolutionOfTheDiscreteScheme) {
   }
 }
 
+// ---- The three methods
+
+// The integrated values of every element at the end of the simulation: water and sediment
+// temperature, the 16 constituents, the internal nitrogen and phosphorus of the bottom algae,
+// row by row (each row over the elements).
+using EndState = std::vector<std::vector<double>>;
+
+// The default network without sources, under steady weather and headwaters (the sun still goes
+// round), simulated for `days` days with `method` at `stepsPerDay` steps (the first trial step of
+// the adaptive method).
+EndState endState(IntegrationMethod method, int16 stepsPerDay, int16 days) {
+  ModelSpec spec;
+  spec.nPoint = 0;
+  spec.nDiffuse = 0;
+  Simulation sim(spec);
+  varnok::Run& run = sim.run;
+  steadyBoundaries(run);
+  run.rates.botAlgGrowthModel = BottomAlgaeGrowth::FirstOrder;
+  run.systemParams.integrationMethod = method;
+  sim.setSteps(stepsPerDay);
+  run.systemParams.nDays = days;
+  INTEGRATION(run);
+  const IntegrationState& y = sim.state();
+  const long n = run.counts.nElem;
+  EndState rows;
+  auto row = [&](auto value) {
+    std::vector<double> r;
+    for (long i = 1; i <= n; ++i) r.push_back(value(i));
+    rows.push_back(r);
+  };
+  for (long t = 1; t <= 2; ++t) row([&](long i) { return y.TE(t, i); });
+  for (long k = 1; k <= 16; ++k) row([&](long i) { return y.C(k, i); });
+  row([&](long i) { return y.INB(i); });
+  row([&](long i) { return y.IPB(i); });
+  return rows;
+}
+
+// The largest difference of two end states, each row measured against the largest magnitude
+// of that row in `reference`.
+double difference(const EndState& a, const EndState& reference) {
+  double worst = 0.0;
+  for (std::size_t r = 0; r < reference.size(); ++r) {
+    double scale = 0.0;
+    for (double v : reference[r]) scale = std::max(scale, std::fabs(v));
+    if (scale == 0.0) continue;
+    for (std::size_t i = 0; i < reference[r].size(); ++i)
+      worst = std::max(worst, std::fabs(a[r][i] - reference[r][i]) / scale);
+  }
+  return worst;
+}
+
+TEST(Methods, ConvergeToTheSameStateAsTheStepShrinks) {
+  // Four days from the headwaters' water under a steady sky: the end states of Euler and of the
+  // fourth-order Runge-Kutta method approach the state of a Runge-Kutta run at 1024 steps a
+  // day, Euler at first order (halving the step halves the difference), Runge-Kutta faster (the
+  // sun's rise and set bend the right-hand side, so the full fourth order is not reached); the
+  // adaptive method lands within its tolerance whatever its first trial step.
+  const int16 days = 4;
+  const EndState reference = endState(IntegrationMethod::RungeKutta, 1024, days);
+  const int16 steps[] = {32, 64, 128, 256};
+  double euler[4], rungeKutta[4];
+  for (int s = 0; s < 4; ++s) {
+    euler[s] = difference(endState(IntegrationMethod::Euler, steps[s], days), reference);
+    rungeKutta[s] = difference(endState(IntegrationMethod::RungeKutta, steps[s], days), reference);
+    RecordProperty("Euler at " + std::to_string(steps[s]), scientific(euler[s]));
+    RecordProperty("Runge-Kutta at " + std::to_string(steps[s]), scientific(rungeKutta[s]));
+    EXPECT_LT(rungeKutta[s], euler[s] / 10.0) << steps[s];
+  }
+  for (int s = 1; s < 4; ++s) {
+    EXPECT_GT(euler[s - 1] / euler[s], 1.8) << steps[s];
+    EXPECT_LT(euler[s - 1] / euler[s], 2.3) << steps[s];
+    EXPECT_GT(rungeKutta[s - 1] / rungeKutta[s], 4.0) << steps[s];
+  }
+  EXPECT_LT(euler[3], 5e-3);
+  EXPECT_LT(rungeKutta[3], 1e-5);
+  for (int16 firstStep : {4, 64}) {
+    const double adaptive = difference(endState(IntegrationMethod::AdaptiveStep, firstStep, days), reference);
+    RecordProperty("Adaptive step from " + std::to_string(firstStep), scientific(adaptive));
+    EXPECT_LT(adaptive, 1e-4) << firstStep;
+  }
+}
+
+// ---- Equilibrium temperature
+
+// Weather of the pond, constant over the day.
+constexpr double kAirTemperature = 24.0, kDewPoint = 12.0, kWind = 3.0, kCloud = 0.4;  // C, C, m/s, fraction
+
+// Net heat flux into the water surface without the sun, cal/(cm2 d): atmospheric long-wave
+// radiation in; back radiation, conduction and evaporation out.
+double netSurfaceFlux(const LightHeatParams& params, double Tw, double area) {
+  double Je = 0.0, Jc = 0.0, Jbr = 0.0, Jan = 0.0;
+  HEATBALANCE(Je, Jc, Jbr, Jan, params, Tw, kAirTemperature, kDewPoint, kCloud, kWind, area);
+  return Jan - Jbr - Jc - Je;
+}
+
+// The water temperature at which the net flux vanishes, by bisection between -20 and 50 C (the
+// flux falls as the water warms: back radiation, conduction and evaporation all grow).
+double equilibriumTemperature(const LightHeatParams& params, double area) {
+  double cold = -20.0, warm = 50.0;
+  EXPECT_GT(netSurfaceFlux(params, cold, area), 0.0);
+  EXPECT_LT(netSurfaceFlux(params, warm, area), 0.0);
+  while (warm - cold > 1e-13 * std::fabs(warm)) {
+    const double middle = 0.5 * (cold + warm);
+    if (middle == cold || middle == warm) break;
+    (netSurfaceFlux(params, middle, area) > 0.0 ? cold : warm) = middle;
+  }
+  return 0.5 * (cold + warm);
+}
+
+TEST(EquilibriumTemperature, AShadedPondSettlesWhereItsSurfaceHeatBalanceIsZero) {
+  // One element under full shade, with the flow through it and every exchange with its
+  // headwater taken away: a pond that only exchanges heat with the air and its sediment. From
+  // the headwater's 2 C it warms to the temperature at which long-wave radiation in equals back
+  // radiation, conduction and evaporation out, and its sediment follows it there.
+  for (IntegrationMethod method :
+       {IntegrationMethod::Euler, IntegrationMethod::RungeKutta, IntegrationMethod::AdaptiveStep}) {
+    SCOPED_TRACE(integrationMethodName(method));
+    ModelSpec spec;
+    spec.reaches = {fixture::reach(12, 10, "1")};
+    spec.headwaters = {fixture::headwater(1, 2.0, 120)};
+    spec.nPoint = 0;
+    spec.nDiffuse = 0;
+    Simulation sim(spec);
+    varnok::Run& run = sim.run;
+    steadyBoundaries(run, 2.0);
+    for (long h = 0; h < 24; ++h) {
+      run.meteo.SHADEHH(h, 1) = 1.0;
+      run.meteo.TAHH(h, 1) = kAirTemperature;
+      run.meteo.TDHH(h, 1) = kDewPoint;
+      run.meteo.UWHH(h, 1) = kWind;
+      run.meteo.CCHH(h, 1) = kCloud;
+    }
+    ElementRecord& pond = run.ELM(1);
+    pond.flowPerDay = pond.dispersionPerDay = 0.0;
+    run.HW(1).flowPerDay = run.HW(1).dispersionPerDay = 0.0;
+    run.systemParams.integrationMethod = method;
+    run.systemParams.nDays = 30;
+    INTEGRATION(run);
+
+    const double Teq = equilibriumTemperature(run.lightHeat, pond.surfaceArea);
+    EXPECT_GT(Teq, 2.0 + 10.0);  // far from where the pond started
+    EXPECT_EQ(run.evaluation.JSNT(1), 0.0);
+    const double water = sim.state().TE(1, 1), sediment = sim.state().TE(2, 1);
+    EXPECT_NEAR(water, Teq, 1e-9);
+    EXPECT_NEAR(sediment, Teq, 1e-9);
+    RecordProperty(std::string(integrationMethodName(method)) + " equilibrium C", std::to_string(Teq));
+    RecordProperty(std::string(integrationMethodName(method)) + " water error C", scientific(water - Teq));
+    RecordProperty(std::string(integrationMethodName(method)) + " sediment error C", scientific(sediment - Teq));
+  }
+}
+
 }  // namespace
 }  // namespace varnok
