@@ -41,6 +41,23 @@ struct Simulation {
   }
 };
 
+// One reach from xUp to xDown km cut into nElements elements, fed by one headwater of 2 m3/s,
+// without sources.
+inline ModelSpec singleReach(double xUp, double xDown, const std::string& nElements) {
+  ModelSpec spec;
+  spec.reaches = {reach(xUp, xDown, nElements)};
+  spec.headwaters = {headwater(1, 2.0, 120)};
+  spec.nPoint = 0;
+  spec.nDiffuse = 0;
+  return spec;
+}
+
+// Takes the dispersive exchange out of every element and headwater: pure advection.
+inline void withoutDispersion(Run& run) {
+  for (long j = 1; j <= run.counts.nHw; ++j) run.HW(j).dispersionPerDay = 0.0;
+  for (long i = 1; i <= run.counts.nElem; ++i) run.ELM(i).dispersionPerDay = 0.0;
+}
+
 // Constituents 1..14 of the steady headwaters, at [1]..[14]: a plausible river water.
 inline constexpr double kSteadyQuality[] = {0, 300, 10, 8, 2, 2, 100, 50, 100, 20, 10, 5, 1, 100, 100};
 

@@ -85,17 +85,11 @@ TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstracti
 
 TEST(Transport, ReactorsInSeriesReachTheirExactSteadyStateUnderEuler) {
   // Five equal elements without dispersion: at steady state C_n = C_0 / (1 + k tau)^n.
-  ModelSpec spec;
-  spec.reaches = {fixture::reach(20, 0, "5")};
-  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  Simulation sim(spec);
+  Simulation sim(fixture::singleReach(20, 0, "5"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
-  run.HW(1).dispersionPerDay = 0.0;
+  fixture::withoutDispersion(run);
   for (long i = 1; i <= 5; ++i) {
-    run.ELM(i).dispersionPerDay = 0.0;
     ASSERT_EQ(run.ELM(i).flowPerDay, run.HW(1).flowPerDay);
     ASSERT_EQ(run.ELM(i).volume, run.ELM(1).volume);
   }

@@ -27,6 +27,7 @@ using fixture::ModelSpec;
 using fixture::modelText;
 using fixture::Simulation;
 using fixture::steadyBoundaries;
+using fixture::withoutDispersion;
 
 constexpr double kSecondsPerDay = 86400.0;
 
@@ -229,19 +230,13 @@ TEST(DecayChain, PathogensFollowTheExactSolutionOfTheDiscreteScheme) {
   // I + dt A + (dt A)^2/2 + (dt A)^3/6 + (dt A)^4/24, raised to the n-th power.
   for (IntegrationMethod method : {IntegrationMethod::Euler, IntegrationMethod::RungeKutta}) {
     SCOPED_TRACE(integrationMethodName(method));
-    ModelSpec spec;
-    spec.reaches = {fixture::reach(20, 0, "5")};
-    spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-    spec.nPoint = 0;
-    spec.nDiffuse = 0;
-    Simulation sim(spec);
+    Simulation sim(fixture::singleReach(20, 0, "5"));
     varnok::Run& run = sim.run;
     steadyBoundaries(run);
     run.systemParams.integrationMethod = method;
-    run.HW(1).dispersionPerDay = 0.0;
+    withoutDispersion(run);
     const int nElem = 5;
     for (long i = 1; i <= nElem; ++i) {
-      run.ELM(i).dispersionPerDay = 0.0;
       ASSERT_EQ(run.ELM(i).flowPerDay, run.HW(1).flowPerDay);
       ASSERT_EQ(run.ELM(i).volume, run.ELM(1).volume);
     }
@@ -419,12 +414,7 @@ TEST(EquilibriumTemperature, AShadedPondSettlesWhereItsSurfaceHeatBalanceIsZero)
   for (IntegrationMethod method :
        {IntegrationMethod::Euler, IntegrationMethod::RungeKutta, IntegrationMethod::AdaptiveStep}) {
     SCOPED_TRACE(integrationMethodName(method));
-    ModelSpec spec;
-    spec.reaches = {fixture::reach(12, 10, "1")};
-    spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-    spec.nPoint = 0;
-    spec.nDiffuse = 0;
-    Simulation sim(spec);
+    Simulation sim(fixture::singleReach(12, 10, "1"));
     varnok::Run& run = sim.run;
     steadyBoundaries(run, 2.0);
     for (long h = 0; h < 24; ++h) {
