@@ -45,11 +45,14 @@ constexpr double kOutletConductivity = 250.0;
 // Daily cycle of the conductivity of the point inflow: mean, amplitude (umhos), time of the
 // maximum (d).
 constexpr double kInflowConductivity = 400.0, kInflowAmplitude = 60.0, kInflowMaxTime = 0.3;
+// Conductivity of the diffuse inflow, umhos.
+constexpr double kDiffuseConductivity = 500.0;
 
 // The default network (a tributary joins the mainstem at element 4) with a point inflow at km
 // 15 whose conductivity follows a daily cycle, a point abstraction at km 5, a diffuse inflow
 // from km 18 to 12 and a prescribed downstream boundary; every source carries plausible water.
 std::string massBalanceModel() {
+  using fixture::detail::number;
   ModelSpec spec;
   spec.nPoint = 2;
   spec.downstreamSwitch = "T";
@@ -58,10 +61,11 @@ std::string massBalanceModel() {
   for (std::size_t i = 0; i < L.size(); ++i) {
     if (L[i].rfind("'Point 1' ", 0) == 0)
       for (std::size_t k = 1; k <= 14; ++k)
-        L[i + k] = k == 1 ? "400 60 0.3" : fixture::detail::number(kSteadyQuality[k]) + " 0 0.5";
+        L[i + k] = k == 1 ? number(kInflowConductivity) + " " + number(kInflowAmplitude) + " " + number(kInflowMaxTime)
+                          : number(kSteadyQuality[k]) + " 0 0.5";
     if (L[i].rfind("'Point 2' 1 15 0 0.1", 0) == 0) L[i].replace(0, 20, "'Point 2' 1 5 0.05 0");
     if (L[i].rfind("'Diffuse 1' ", 0) == 0)
-      for (std::size_t k = 1; k <= 14; ++k) L[i + k] = fixture::detail::number(kSteadyQuality[k] + (k == 1 ? 200 : 0));
+      for (std::size_t k = 1; k <= 14; ++k) L[i + k] = number(k == 1 ? kDiffuseConductivity : kSteadyQuality[k]);
   }
   return text.text();
 }
@@ -86,18 +90,9 @@ BoundaryFlows boundaryFlows(const Run& run, const IntegrationState& y, double t)
     }
     f.out += run.ELM(i).abstractionPerDay * y.C(kConductivity, i);
   }
-  for (long p = 1; p <= run.counts.nPoint; ++p) {
-    const PointSource& s = run.sources.POINT(p);
-    if (s.flow > 0.0) {
-      const double c = std::max(0.0, s.CMEAN[kConductivity] + s.CAMP[kConductivity] *
-                                                                  std::cos(6.28318530717958 * (t - s.CMAXTIME[kConductivity])));
-      f.in += s.flow * kSecondsPerDay * c;
-    }
-  }
-  for (long d = 1; d <= run.counts.nDiffuse; ++d) {
-    const DiffuseSource& s = run.sources.DIFFU(d);
-    if (s.flow > 0.0) f.in += s.flow * kSecondsPerDay * s.C[kConductivity];
-  }
+  const double cycle = kInflowConductivity + kInflowAmplitude * std::cos(6.28318530717958 * (t - kInflowMaxTime));
+  f.in += fixture::kPointFlow * kSecondsPerDay * std::max(0.0, cycle);
+  f.in += fixture::kDiffuseFlow * kSecondsPerDay * kDiffuseConductivity;
   f.out += run.ELM(n).flowPerDay * y.C(kConductivity, n);
   f.exchange += run.ELM(n).dispersionPerDay * (kOutletConductivity - y.C(kConductivity, n));
   return f;
@@ -113,7 +108,7 @@ double storedConductivity(const Run& run, const IntegrationState& y) {
 TEST(MassBalance, ConductivityClosesOverTheNetworkOnASteadyDay) {
   // Each step of Euler changes the stored conductivity by dt x (what crosses the boundaries at
   // the start of the step); a Runge-Kutta step by h/6 x (k1 + 2 k2 + 2 k3 + k4) of the same
-  // boundary flows at its four stages. Summed over the last day, the change of storage equals
+  // boundary flows at its four stages. Summed over a day, the change of storage equals
   // the weighted boundary flows to rounding; after enough days the day repeats itself, so what
   // came in equals what went out.
   for (IntegrationMethod method : {IntegrationMethod::Euler, IntegrationMethod::RungeKutta}) {
@@ -131,7 +126,10 @@ TEST(MassBalance, ConductivityClosesOverTheNetworkOnASteadyDay) {
     ASSERT_EQ(run.sources.POINT(1).CAMP[kConductivity], kInflowAmplitude);
     ASSERT_EQ(run.sources.POINT(1).CMEAN[kConductivity], kInflowConductivity);
     ASSERT_EQ(run.sources.POINT(1).CMAXTIME[kConductivity], kInflowMaxTime);
+    ASSERT_EQ(run.sources.POINT(1).flow, fixture::kPointFlow);
     ASSERT_LT(run.sources.POINT(2).flow, 0.0);
+    ASSERT_EQ(run.sources.DIFFU(1).flow, fixture::kDiffuseFlow);
+    ASSERT_EQ(run.sources.DIFFU(1).C[kConductivity], kDiffuseConductivity);
     // Channels this short and this fast carry no dispersion beyond the numerical one; give every
     // element and headwater a bulk exchange of a fifth of its flow, so that the exchange with the
     // headwaters and with the water below the outlet takes part in the balance.
