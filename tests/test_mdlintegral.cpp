@@ -18,79 +18,17 @@
 #include "phsolve.hpp"
 #include "run.hpp"
 #include "runtime/freeformat_reader.hpp"
+#include "simulation_fixture.hpp"
 #include "varnok.hpp"
 
 namespace varnok {
 namespace {
 
+using fixture::firstOrderPathogens;
 using fixture::ModelSpec;
 using fixture::modelText;
-
-// A run set up in-process from a model text, with the statistics record built as the run
-// driver builds it.
-struct Simulation {
-  std::ostringstream console;
-  Run run{console};
-
-  explicit Simulation(const std::string& text) {
-    FreeFormatReader reader("model.inp", text);
-    reader.attachTrace(run.trace);
-    setUpModel(run, reader);
-    run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
-    console.str("");
-  }
-  explicit Simulation(const ModelSpec& spec = {}) : Simulation(modelText(spec).text()) {}
-
-  IntegrationState& state() { return run.simulation.currentState; }
-  const Derivatives& derivatives() const { return run.simulation.derivatives; }
-  // One evaluation of the right-hand side at time t on the current state.
-  void evaluate(double t) {
-    DERIVS(simulationModel(run), run.simulation.currentState, t, run.simulation.derivatives, run.evaluation,
-           run.integration, console);
-  }
-  void setSteps(int16 stepsPerDay) {
-    run.systemParams.stepsPerDay = stepsPerDay;
-    run.systemParams.dt = 1.0 / stepsPerDay;
-  }
-};
-
-// Weather and headwaters that hold still over the day, with plausible values: the generated
-// model numbers its hourly values so that misplaced lines show, which no river would carry.
-void steadyBoundaries(Run& run, double waterTemperature = 20.0) {
-  for (long r = 1; r <= run.counts.nReach; ++r)
-    for (long h = 0; h < 24; ++h) {
-      run.meteo.SHADEHH(h, r) = 0.1;
-      run.meteo.TAHH(h, r) = 18.0;
-      run.meteo.TDHH(h, r) = 10.0;
-      run.meteo.UWHH(h, r) = 2.0;
-      run.meteo.CCHH(h, r) = 0.3;
-    }
-  const double quality[] = {0, 300, 10, 8, 2, 2, 100, 50, 100, 20, 10, 5, 1, 100, 100};
-  for (long j = 1; j <= run.counts.nHw; ++j)
-    for (QualityRecord& hour : run.HWB(j).HR) {
-      hour.temperature = waterTemperature;
-      for (int k = 1; k <= 14; ++k) hour.C[static_cast<std::size_t>(k)] = quality[k];
-      hour.pH = 7.5;
-    }
-}
-
-// Pathogens decay at kpath whatever the temperature and nothing else removes them.
-void firstOrderPathogens(RateParams& rates, double kpath) {
-  rates.kpath = kpath;
-  rates.kpathTheta = 1.0;
-  rates.vsPathogen = 0.0;
-  rates.pathLightEff = 0.0;
-}
-
-// One reach of 20 km cut into `nElements` elements, fed by one headwater, without sources.
-ModelSpec singleReach(const std::string& nElements) {
-  ModelSpec spec;
-  spec.reaches = {fixture::reach(20, 0, nElements)};
-  spec.headwaters = {fixture::headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  return spec;
-}
+using fixture::Simulation;
+using fixture::steadyBoundaries;
 
 // ---- Transport
 
@@ -148,12 +86,11 @@ TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstracti
 
 TEST(Transport, ReactorsInSeriesReachTheirExactSteadyStateUnderEuler) {
   // Five equal elements without dispersion: at steady state C_n = C_0 / (1 + k tau)^n.
-  Simulation sim(singleReach("5"));
+  Simulation sim(fixture::singleReach(20, 0, "5"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
-  run.HW(1).dispersionPerDay = 0.0;
+  fixture::withoutDispersion(run);
   for (long i = 1; i <= 5; ++i) {
-    run.ELM(i).dispersionPerDay = 0.0;
     ASSERT_EQ(run.ELM(i).flowPerDay, run.HW(1).flowPerDay);
     ASSERT_EQ(run.ELM(i).volume, run.ELM(1).volume);
   }
@@ -300,7 +237,7 @@ TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
 }
 
 TEST(Driver, LackOfMemoryStopsFirstInTheModuleArrays) {
-  Simulation sim(singleReach("32"));
+  Simulation sim(fixture::singleReach(20, 0, "32"));
   // Every table of 32 reals or more fails: the first one the simulation makes is a flux array.
   try {
     const testing_support::FailLargeAllocations failing(32 * sizeof(double));
@@ -339,7 +276,7 @@ class LineLimitedConsole : private std::streambuf {
 };
 
 TEST(Driver, TheLongestRunEndsAfterItsLastDay) {
-  Simulation sim(singleReach("1"));
+  Simulation sim(fixture::singleReach(20, 0, "1"));
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
   sim.setSteps(4);
