@@ -1,8 +1,9 @@
-// Cost of one evaluation of the right-hand side per element of the shipped example, with the
-// sediment diagenesis off and on, beside the cost of only the library calls (pow, exp, log,
-// cbrt, sqrt and the trigonometric functions) that the same evaluations make, replayed on the
-// same argument values. The ratio of the two is the price of everything else: the arithmetic,
-// the table accesses and the control flow of the model. Goal: at most 2 with the sediment off.
+// Cost of one evaluation of the right-hand side per element of the shipped example (and of the
+// long river), with the sediment diagenesis off and on, beside the cost of only the library
+// calls (pow, exp, log, cbrt, sqrt and the trigonometric functions) that the same evaluations
+// make, replayed on the same argument values. The ratio of the two is the price of everything
+// else: the arithmetic, the table accesses and the control flow of the model. Goal: at most 2
+// with the sediment off.
 //
 // The library calls are seen by defining them in this program: the model's calls resolve to
 // these definitions, which forward to the C library and, while a recording is on, note the
@@ -13,16 +14,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <sstream>
-#include <string>
 #include <vector>
 
-#include "modules/mdlintegral.hpp"
-#include "modules/mdloutput.hpp"
-#include "run.hpp"
-#include "runtime/freeformat_reader.hpp"
-#include "varnok.hpp"
+#include "bench_model.hpp"
 
 namespace {
 
@@ -97,29 +92,20 @@ void sincos(double x, double* s, double* c) noexcept {
 
 namespace {
 
-using varnok::Run;
-
 // The example set up and simulated for one day under the Euler method, so that the state is
 // one the model reaches; the evaluations then walk through the times of the next day's steps.
 struct Example {
-  std::ostringstream console;
-  Run run{console};
+  varnok::bench::Model model;
+  varnok::Run& run = model.run;
+  std::ostringstream& console = model.console;
   varnok::IntegrationState state;
   std::vector<double> times;
   std::size_t next = 0;
 
-  explicit Example(bool sediment) {
-    std::ifstream file(std::string(VARNOK_EXAMPLES_DIR) + "/clearwater.inp", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    varnok::FreeFormatReader reader("clearwater.inp", text.str());
-    reader.attachTrace(run.trace);
-    varnok::setUpModel(run, reader);
+  explicit Example(bool sediment, std::string_view name = "clearwater.inp")
+      : model(varnok::bench::exampleModel(name)) {
     run.lightHeat.sedimentSimulation = sediment;
-    run.systemParams.integrationMethod = varnok::IntegrationMethod::Euler;
-    run.systemParams.nDays = 1;
-    run.outData = varnok::OUTDATA_(run.systemParams.stepsPerDay, run.counts);
-    varnok::INTEGRATION(run);
+    model.simulate(varnok::IntegrationMethod::Euler, 1);
     state = run.simulation.currentState;
     for (int s = 0; s < run.systemParams.stepsPerDay; ++s) times.push_back(1.0 + s * run.systemParams.dt);
   }
@@ -170,20 +156,16 @@ double replay(const std::vector<Call>& calls) {
   return sum;
 }
 
-// Seconds per element of one evaluation, as a benchmark counter.
-benchmark::Counter perElement(double elements) {
-  return benchmark::Counter(elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
+// Second argument: 0 the example, 1 the long river (240 elements).
 void BM_Derivs(benchmark::State& state) {
-  Example example(state.range(0) != 0);
+  Example example(state.range(0) != 0, state.range(1) == 0 ? "clearwater.inp" : "long_river.inp");
   for (auto _ : state) {
     example.evaluate();
     benchmark::DoNotOptimize(example.run.simulation.derivatives.DC(3, 1));
   }
-  state.counters["per_element"] = perElement(static_cast<double>(example.elements()));
+  state.counters["per_element"] = varnok::bench::perUnit(static_cast<double>(example.elements()));
 }
-BENCHMARK(BM_Derivs)->ArgName("sediment")->Arg(0)->Arg(1);
+BENCHMARK(BM_Derivs)->ArgNames({"sediment", "long_river"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // The recorded calls of one day's evaluations, replayed; per evaluation and element.
 void BM_LibraryCalls(benchmark::State& state) {
@@ -191,7 +173,7 @@ void BM_LibraryCalls(benchmark::State& state) {
   const std::vector<Call> calls = example.recordDay();
   for (auto _ : state) benchmark::DoNotOptimize(replay(calls));
   const double evaluations = static_cast<double>(example.evaluationsPerDay());
-  state.counters["per_element"] = perElement(static_cast<double>(example.elements()) * evaluations);
+  state.counters["per_element"] = varnok::bench::perUnit(static_cast<double>(example.elements()) * evaluations);
   state.counters["calls_per_element"] =
       static_cast<double>(calls.size()) / evaluations / static_cast<double>(example.elements());
 }
