@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "program_folder.hpp"
+#include "example_models.hpp"
 
 namespace {
 
 using namespace varnok::testing;
-
-constexpr std::array<const char*, 3> kMethods = {"Euler", "Runge-Kutta", "Adaptive step"};
 
 struct ExampleRun {
   std::string model;   // file name in the examples folder
@@ -31,21 +29,6 @@ std::vector<ExampleRun> exampleRuns() {
   return runs;
 }
 
-// The model text with the integration method of record 4 (the fourth line of every example)
-// replaced; empty when that line names none of the three methods.
-std::string withMethod(const std::string& model, const std::string& method) {
-  std::size_t lineStart = 0;
-  for (int line = 1; line < 4; ++line) lineStart = model.find('\n', lineStart) + 1;
-  const std::size_t lineEnd = model.find('\n', lineStart);
-  for (const char* name : kMethods) {
-    const std::string quoted = "'" + std::string(name) + "'";
-    const std::size_t at = model.find(quoted, lineStart);
-    if (at != std::string::npos && at < lineEnd)
-      return model.substr(0, at) + "'" + method + "'" + model.substr(at + quoted.size());
-  }
-  return {};
-}
-
 std::string testName(const ::testing::TestParamInfo<ExampleRun>& info) {
   std::string name = info.param.model.substr(0, info.param.model.rfind('.')) + "_" + info.param.method;
   for (char& c : name)
@@ -57,16 +40,11 @@ class Example : public ::testing::TestWithParam<ExampleRun> {};
 
 TEST_P(Example, RunsWithoutAMessage) {
   const ExampleRun& run = GetParam();
-  const std::string model = withMethod(readFile(fs::path(VARNOK_EXAMPLES_DIR) / run.model), run.method);
-  ASSERT_FALSE(model.empty()) << run.model << ": record 4 names no integration method";
-
-  ProgramFolder folder;
-  folder.write("model.inp", model);
-  folder.write("message.dat", "'" + (folder.dir() / "model.inp").string() + "'\r\n'" +
-                                  (folder.dir() / "result.out").string() + "'\r\n");
-  const RunResult r = folder.run();
+  const ExampleResult example = runExample(run.model, run.method);
+  ASSERT_TRUE(example.methodFound) << run.model << ": record 4 names no integration method";
+  const RunResult& r = example.run;
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(folder.read("err.log"), "");
+  EXPECT_EQ(example.errLog, "");
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("\n elapsed time: "), std::string::npos) << r.out;
 }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Regenerates the kept result files of tests/regression from the example models:
+#   tools/update_regression.sh [EXECUTABLE]      (default build/varnok; build it first)
+# Every examples/*.inp is run under each of the three integration methods (the method of record 4
+# rewritten) in a scratch folder, and its result file replaces tests/regression/<model>.<method>.out.
+# A run that stops or fails leaves the kept files as they were and ends this script non-zero.
+# Review every changed file before committing it (tests/regression/README.md).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+executable=$(realpath -m -- "${1:-$root/build/varnok}")
+if [ ! -x "$executable" ]; then
+  echo "executable not found: $executable (build it with tools/test.sh)" >&2
+  exit 2
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/new"
+
+for model in "$root"/examples/*.inp; do
+  name=$(basename "$model" .inp)
+  for method in 'Euler' 'Runge-Kutta' 'Adaptive step'; do
+    slug=$(echo "$method" | tr 'A-Z ' 'a-z-')
+    folder="$scratch/$name.$slug"
+    mkdir "$folder"
+    cp "$executable" "$folder/varnok"
+    # Record 4 is the fourth line of every example; its quoted method name is replaced.
+    sed "4s/'\(Euler\|Runge-Kutta\|Adaptive step\)'/'$method'/" "$model" >"$folder/model.inp"
+    if ! sed -n 4p "$folder/model.inp" | grep -q "'$method'"; then
+      echo "$name: record 4 names no integration method" >&2
+      exit 1
+    fi
+    printf "'%s'\r\n'%s'\r\n" "$folder/model.inp" "$folder/result.out" >"$folder/message.dat"
+    status=0
+    (cd "$scratch" && "$folder/varnok" >"$folder/stdout.txt" 2>"$folder/stderr.txt") || status=$?
+    if [ "$status" -ne 0 ] || [ -s "$folder/err.log" ]; then
+      echo "$name under $method: the run stopped or failed (status $status)" >&2
+      cat "$folder/err.log" "$folder/stderr.txt" >&2
+      exit 1
+    fi
+    cp "$folder/result.out" "$scratch/new/$name.$slug.out"
+  done
+done
+
+mkdir -p "$root/tests/regression"
+for kept in "$scratch"/new/*.out; do
+  target="$root/tests/regression/$(basename "$kept")"
+  if cmp -s "$kept" "$target"; then
+    echo "unchanged: $(basename "$kept")"
+  else
+    cp "$kept" "$target"
+    echo "written:   $(basename "$kept")"
+  fi
+done
