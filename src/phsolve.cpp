@@ -176,14 +176,15 @@ void MODFP2(double xl, double xu, double& xr, double co2, double T, double alk, 
     ea = std::fabs(xr - xrOld);
     const double product = fl * fr;
     if (product < 0.0) {
+      // The new end's residual is the one just computed at xr.
       xu = xr;
-      fu = freeCo2Balance(hydrogen(xu), co2, alkEq, e);
+      fu = fr;
       iu = 0;
       ++il;
       if (il >= 2) fl = fl / 2.0;
     } else if (product > 0.0) {
       xl = xr;
-      fl = freeCo2Balance(hydrogen(xl), co2, alkEq, e);
+      fl = fr;
       il = 0;
       ++iu;
       if (iu >= 2) fu = fu / 2.0;

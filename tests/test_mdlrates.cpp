@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "modules/mdlrates.hpp"
 
@@ -423,7 +424,10 @@ struct Network {
     sizeTemperatureCorrectedRates(k, nElem);
     sizeWeatherNow(weather, counts, ELM);
   }
-  void adjust() { TEMPADJUST(rates, counts, ELM, TE, weather, k, totalReaeration); }
+  void adjust() {
+    shareTemperatureFactors(k, rates);
+    TEMPADJUST(rates, counts, ELM, TE, weather, k, totalReaeration);
+  }
 };
 
 TEST(TemperatureCorrection, EachRateUsesItsOwnThetaAndTheElementsReachRate) {
@@ -463,6 +467,34 @@ TEST(TemperatureCorrection, EachRateUsesItsOwnThetaAndTheElementsReachRate) {
   EXPECT_DOUBLE_EQ(k.KREAT(1), 1.17 * 17);
   EXPECT_DOUBLE_EQ(k.VDIT(1), 1.18 * 18);
   EXPECT_DOUBLE_EQ(k.KACT(1), 0.92347329854965210 * 1.14 * 14);
+}
+
+// Rates whose thetas are equal share one power per element; every factor is still exactly
+// theta^(T - 20) of its own theta, also after a theta changes and the grouping is made again.
+TEST(TemperatureCorrection, EqualThetasShareTheirFactor) {
+  Network n(1);
+  RateParams& g = n.rates;
+  ReachRecord& r = n.RCH(1);
+  n.TE(1, 1) = 13.7;
+  r.khc = r.kdcs = r.kdc = r.kgaf = r.kdeaf = r.kreaf = r.kexaf = r.khn = r.khp = r.kn = r.kdt = r.ki = r.kga =
+      r.kdea = r.krea = r.vdi = 0.3;
+  g.kpath = 0.3;
+  n.ELM(1).reaerationRate = 0.3;
+  std::vector<double*> thetas = {&g.khcTheta, &g.kdcsTheta, &g.kdcTheta, &g.kgafTheta, &g.kdeafTheta, &g.kreafTheta,
+                                 &g.kexafTheta, &g.khnTheta, &g.khpTheta, &g.knTheta, &g.kdtTheta, &g.kpathTheta,
+                                 &g.kiTheta, &g.kgaTheta, &g.kdeaTheta, &g.kreaTheta, &g.vdiTheta, &g.kaTheta};
+  const std::vector<const Array1<double>*> corrected = {
+      &n.k.KHCT, &n.k.KDCST, &n.k.KDCT, &n.k.KGAFT, &n.k.KDEAFT, &n.k.KREAFT, &n.k.KEXAFT, &n.k.KHNT, &n.k.KHPT,
+      &n.k.KNT,  &n.k.KDTT,  &n.k.KPATHT, &n.k.KIT, &n.k.KGAT, &n.k.KDEAT, &n.k.KREAT, &n.k.VDIT, &n.k.KAT};
+  const double groups[] = {1.047, 1.024, 1.07};
+  for (std::size_t t = 0; t < thetas.size(); ++t) *thetas[t] = groups[t % 3];
+  for (int round = 0; round < 2; ++round) {
+    n.adjust();
+    EXPECT_EQ(n.k.nThetaSlots, round == 0 ? 3 : 4);
+    for (std::size_t t = 0; t < thetas.size(); ++t)
+      EXPECT_EQ((*corrected[t])(1), std::pow(*thetas[t], 13.7 - 20.0) * 0.3) << "rate " << t;
+    g.kdcTheta = 1.1;  // one of the 1.07 group gets a theta of its own
+  }
 }
 
 TEST(TemperatureCorrection, FiguresAtTwentyAndTenDegrees) {

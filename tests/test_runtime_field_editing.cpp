@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/field_editing.hpp"
 
@@ -119,6 +122,86 @@ TEST(FieldEditing, RealFieldsAgreeWithCorrectlyRoundedConversion) {
       ASSERT_EQ(editF(value, w - 1, d), std::string(static_cast<std::size_t>(w - 1), '*')) << value;
     }
   }
+}
+
+// F w.d written from the exact decimal expansion of the double, rounded half away from zero
+// digit by digit: the reference for the editing, which takes a faster way to the same digits.
+std::string exactReferenceF(double value, int w, int d) {
+  std::vector<char> text(1300);
+  std::snprintf(text.data(), text.size(), "%.1100f", std::fabs(value));  // every digit of the value
+  std::string expansion = text.data();
+  const std::size_t point = expansion.find('.');
+  std::string kept = expansion.substr(0, point) + expansion.substr(point + 1, static_cast<std::size_t>(d));
+  if (expansion[point + 1 + static_cast<std::size_t>(d)] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) kept.insert(kept.begin(), '1');
+    else ++kept[i - 1];
+  }
+  std::string integerPart = kept.substr(0, kept.size() - static_cast<std::size_t>(d));
+  integerPart.erase(0, std::min(integerPart.find_first_not_of('0'), integerPart.size()));
+  const std::string sign = std::signbit(value) ? "-" : "";
+  const std::string fraction = "." + kept.substr(kept.size() - static_cast<std::size_t>(d));
+  const auto width = static_cast<std::size_t>(w);
+  std::string edited = sign + (integerPart.empty() ? "0" : integerPart) + fraction;
+  if (edited.size() > width && integerPart.empty()) edited = sign + fraction;
+  if (edited.size() > width) return std::string(width, '*');
+  return std::string(width - edited.size(), ' ') + edited;
+}
+
+// The editing agrees with the exact reference on every kind of value: exact half-way points
+// at d decimals (an odd multiple of 2^-(d+1)) and the doubles next to them, values one binary
+// digit either side of a tie, decimal-looking values ending in 5, random values from 1e-30 to
+// 1e30 of either sign, zeros; under every field of the result file and d from 0 to 12.
+TEST(FieldEditing, RealFieldsAgreeWithTheExactExpansion) {
+  std::mt19937_64 generator(20250112);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> decade(-30, 30);
+  std::uniform_int_distribution<std::uint64_t> odd(0, (std::uint64_t{1} << 40) - 1);
+  std::uniform_int_distribution<int> shift(-3, 3);
+  std::uniform_int_distribution<int> anyD(0, 12);
+  std::uniform_int_distribution<int> extraWidth(1, 20);
+  struct Field {
+    int w, d;
+  };
+  const std::vector<Field> reportFields = {{6, 5}, {10, 4}, {12, 4}, {12, 5}, {13, 4}, {13, 6}, {15, 7}};
+  long ties = 0;
+  for (int i = 0; i < 200000; ++i) {
+    Field field = reportFields[static_cast<std::size_t>(i) % reportFields.size()];
+    if (i % 2 == 1) {
+      field.d = anyD(generator);
+      field.w = field.d + extraWidth(generator);
+    }
+    const int d = field.d;
+    double value = 0.0;
+    switch (i % 5) {
+      case 0:  // an exact tie at d decimals, or one binary digit either side of it
+      case 1: {
+        const int f = d + 1 + (i % 5 == 1 ? shift(generator) : 0);
+        const auto m = static_cast<double>(2 * (odd(generator) >> (generator() % 40)) + 1);
+        value = std::ldexp(m, -f);
+        break;
+      }
+      case 2: {  // a decimal-looking value with a 5 at decimal d + 1
+        const double scale = std::pow(10.0, d + 1);
+        value = (std::floor(unit(generator) * std::pow(10.0, generator() % 8)) * 10 + 5) / scale;
+        break;
+      }
+      default:
+        value = unit(generator) * std::pow(10.0, decade(generator));
+    }
+    switch (generator() % 4) {
+      case 0: value = std::nextafter(value, 0.0); break;
+      case 1: value = std::nextafter(value, kInf); break;
+      default: break;
+    }
+    if (generator() % 2) value = -value;
+    if (i % 1000 == 0) value = i % 2000 == 0 ? 0.0 : -0.0;
+    if (i % 5 == 0 && std::ldexp(std::fabs(value), d + 1) == std::floor(std::ldexp(std::fabs(value), d + 1))) ++ties;
+    ASSERT_EQ(editF(value, field.w, d), exactReferenceF(value, field.w, d))
+        << std::hexfloat << value << " F" << field.w << "." << d;
+  }
+  EXPECT_GT(ties, 15000);  // the half-way points were there
 }
 
 TEST(FieldEditing, TextAndIntegerFields) {

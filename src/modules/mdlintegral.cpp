@@ -254,6 +254,7 @@ void sizeEvaluationWork(EvaluationWork& work, const Run& run) {
     sizeSourceLoads(work.loads, counts);
     work.JSNT.resize(1, n, 0.0);
     sizeTemperatureCorrectedRates(work.corrected, counts.nElem);
+    shareTemperatureFactors(work.corrected, run.rates);
     for (Array1<double>* a : {&work.totalReaeration, &work.DAM, &work.PHS, &work.K1S, &work.K2S, &work.KHS,
                               &work.IAT, &work.waterFromSediment})
       a->resize(1, n, 0.0);

@@ -1,6 +1,9 @@
 #include "modules/mdlrates.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace varnok {
 namespace {
@@ -271,30 +274,63 @@ void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 n
     a->resize(1, nElem, 0.0);
 }
 
+namespace {
+
+// The temperature coefficient of each corrected rate, in the order of thetaSlot.
+constexpr std::array<double RateParams::*, TemperatureCorrectedRates::kThetas> kRateThetas = {
+    &RateParams::khcTheta,   &RateParams::kdcsTheta,  &RateParams::kdcTheta,  &RateParams::kgafTheta,
+    &RateParams::kdeafTheta, &RateParams::kreafTheta, &RateParams::kexafTheta, &RateParams::khnTheta,
+    &RateParams::khpTheta,   &RateParams::knTheta,    &RateParams::kdtTheta,  &RateParams::kpathTheta,
+    &RateParams::kiTheta,    &RateParams::kgaTheta,   &RateParams::kdeaTheta, &RateParams::kreaTheta,
+    &RateParams::vdiTheta,   &RateParams::kaTheta};
+enum ThetaOf : std::size_t { KHC, KDCS, KDC, KGAF, KDEAF, KREAF, KEXAF, KHN, KHP, KN, KDT, KPATH, KI, KGA, KDEA, KREA, VDI, KA };
+
+}  // namespace
+
+void shareTemperatureFactors(TemperatureCorrectedRates& k, const RateParams& rates) {
+  // Equal means the same bits: the power of the representative is then the same number.
+  k.nThetaSlots = 0;
+  for (std::size_t r = 0; r < TemperatureCorrectedRates::kThetas; ++r) {
+    const auto bits = std::bit_cast<std::uint64_t>(rates.*kRateThetas[r]);
+    int16 s = 0;
+    while (s < k.nThetaSlots && std::bit_cast<std::uint64_t>(rates.*kRateThetas[static_cast<std::size_t>(
+                                                                k.slotTheta[static_cast<std::size_t>(s)])]) != bits)
+      ++s;
+    if (s == k.nThetaSlots) k.slotTheta[static_cast<std::size_t>(k.nThetaSlots++)] = static_cast<int16>(r);
+    k.thetaSlot[r] = s;
+  }
+}
+
 void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1<ElementRecord>& ELM,
                 const Array2<double>& TE, const WeatherNow& weather, TemperatureCorrectedRates& k,
                 Array1<double>& totalReaeration) {
+  const auto nSlots = static_cast<std::size_t>(k.nThetaSlots);
+  std::array<double, TemperatureCorrectedRates::kThetas> slotFactor{};
   for (int16 i = 1; i <= counts.nElem; ++i) {
     const ElementRecord& element = ELM(i);
     const ReachRecord& r = *element.reach;
     const double dT = TE(1, i) - 20.0;
-    k.KHCT(i) = std::pow(rates.khcTheta, dT) * r.khc;
-    k.KDCST(i) = std::pow(rates.kdcsTheta, dT) * r.kdcs;
-    k.KDCT(i) = std::pow(rates.kdcTheta, dT) * r.kdc;
-    k.KGAFT(i) = std::pow(rates.kgafTheta, dT) * r.kgaf;
-    k.KDEAFT(i) = std::pow(rates.kdeafTheta, dT) * r.kdeaf;
-    k.KREAFT(i) = std::pow(rates.kreafTheta, dT) * r.kreaf;
-    k.KEXAFT(i) = std::pow(rates.kexafTheta, dT) * r.kexaf;
-    k.KHNT(i) = std::pow(rates.khnTheta, dT) * r.khn;
-    k.KHPT(i) = std::pow(rates.khpTheta, dT) * r.khp;
-    k.KNT(i) = std::pow(rates.knTheta, dT) * r.kn;
-    k.KDTT(i) = std::pow(rates.kdtTheta, dT) * r.kdt;
-    k.KPATHT(i) = std::pow(rates.kpathTheta, dT) * rates.kpath;
-    k.KIT(i) = std::pow(rates.kiTheta, dT) * r.ki;
-    k.KGAT(i) = std::pow(rates.kgaTheta, dT) * r.kga;
-    k.KDEAT(i) = std::pow(rates.kdeaTheta, dT) * r.kdea;
-    k.KREAT(i) = std::pow(rates.kreaTheta, dT) * r.krea;
-    k.VDIT(i) = std::pow(rates.vdiTheta, dT) * r.vdi;
+    for (std::size_t s = 0; s < nSlots; ++s)
+      slotFactor[s] = std::pow(rates.*kRateThetas[static_cast<std::size_t>(k.slotTheta[s])], dT);
+    // theta^(T - 20) of the rate whose coefficient is ThetaOf `rate`.
+    const auto factor = [&](ThetaOf rate) { return slotFactor[static_cast<std::size_t>(k.thetaSlot[rate])]; };
+    k.KHCT(i) = factor(KHC) * r.khc;
+    k.KDCST(i) = factor(KDCS) * r.kdcs;
+    k.KDCT(i) = factor(KDC) * r.kdc;
+    k.KGAFT(i) = factor(KGAF) * r.kgaf;
+    k.KDEAFT(i) = factor(KDEAF) * r.kdeaf;
+    k.KREAFT(i) = factor(KREAF) * r.kreaf;
+    k.KEXAFT(i) = factor(KEXAF) * r.kexaf;
+    k.KHNT(i) = factor(KHN) * r.khn;
+    k.KHPT(i) = factor(KHP) * r.khp;
+    k.KNT(i) = factor(KN) * r.kn;
+    k.KDTT(i) = factor(KDT) * r.kdt;
+    k.KPATHT(i) = factor(KPATH) * rates.kpath;
+    k.KIT(i) = factor(KI) * r.ki;
+    k.KGAT(i) = factor(KGA) * r.kga;
+    k.KDEAT(i) = factor(KDEA) * r.kdea;
+    k.KREAT(i) = factor(KREA) * r.krea;
+    k.VDIT(i) = factor(VDI) * r.vdi;
 
     // A prescribed reaeration already is the whole reaeration; otherwise the wind adds its
     // transfer velocity spread over the depth.
@@ -305,7 +341,7 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1
       const double uw = kWind7mTo10m * weather.ofElement(i).windSpeed;
       total = windTransferVelocity(rates.windReaeration, uw) / element.depth + element.reaerationRate;
     }
-    k.KAT(i) = std::pow(rates.kaTheta, dT) * total;
+    k.KAT(i) = factor(KA) * total;
     k.KACT(i) = kCO2PerO2Exchange * k.KAT(i);
   }
 }

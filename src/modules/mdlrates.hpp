@@ -223,10 +223,29 @@ struct TemperatureCorrectedRates {
   Array1<double> KREAT;   // phytoplankton respiration, 1/d
   Array1<double> VDIT;    // sediment denitrification transfer velocity, m/d
   Array1<double> KACT;    // CO2 exchange with the atmosphere, 1/d
+
+  // The 18 temperature coefficients, in the order of the rates above (KACT takes the factor
+  // of KAT), grouped by value: rate r takes the factor theta^(T - 20) of slot thetaSlot[r],
+  // and slot s is computed with the theta of rate slotTheta[s]. Rates whose thetas are equal
+  // share one power per element. The default gives every rate its own slot.
+  static constexpr std::size_t kThetas = 18;
+  std::array<int16, kThetas> thetaSlot = identityThetaSlots();
+  std::array<int16, kThetas> slotTheta = identityThetaSlots();
+  int16 nThetaSlots = static_cast<int16>(kThetas);
+
+  static constexpr std::array<int16, kThetas> identityThetaSlots() {
+    std::array<int16, kThetas> slots{};
+    for (std::size_t r = 0; r < kThetas; ++r) slots[r] = static_cast<int16>(r);
+    return slots;
+  }
 };
 
 // Sizes the 19 arrays for elements 1..nElem (set-up, not per evaluation).
 void sizeTemperatureCorrectedRates(TemperatureCorrectedRates& corrected, int16 nElem);
+
+// Groups the temperature coefficients of `rates` by value (set-up, once the rate record is
+// final; again whenever a theta changes).
+void shareTemperatureFactors(TemperatureCorrectedRates& corrected, const RateParams& rates);
 
 // For every element 1..nElem: the kinetic rates of its reach at the water temperature TE(1, i),
 // its total reaeration at 20 C with the wind of its reach now (totalReaeration(i), 1/d), and

@@ -1,8 +1,11 @@
 #include "runtime/field_editing.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace varnok {
@@ -26,6 +29,55 @@ void appendNonFinite(std::string& record, double value, int w) {
   if (static_cast<int>(longForm.size()) <= w) appendRightAligned(record, longForm, w);
   else if (static_cast<int>(shortForm.size()) <= w) appendRightAligned(record, shortForm, w);
   else appendAsterisks(record, w);
+}
+
+// 10^n for 0 <= n <= 22, each exact; the same numbers std::pow(10, n) gives.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^-n for 0 <= n <= 22, each the correctly rounded double.
+constexpr std::array<double, 23> kNegativePowersOfTen = {
+    1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// The thresholds of the F editing. Wider fields than the table are never used in the result
+// file; they take the power function.
+double powerOfTen(int n) {
+  return n < static_cast<int>(kPowersOfTen.size()) ? kPowersOfTen[static_cast<std::size_t>(n)] : std::pow(10.0, n);
+}
+// Any threshold between the true 10^-n and half of 10^-(n-1) gives the same field: a value
+// below it rounds to zero at n - 1 decimals either way.
+double tenToTheMinus(int n) {
+  return n < static_cast<int>(kNegativePowersOfTen.size()) ? kNegativePowersOfTen[static_cast<std::size_t>(n)]
+                                                           : std::pow(10.0, -n);
+}
+
+// The number f of binary fraction digits of a finite, positive, normal x = m * 2^-f with m
+// odd (0 or less for an integer). x is half-way between two numbers of d decimals exactly when
+// f = d + 1: x * 10^d = m * 5^d / 2^(f - d) then has the fraction 1/2.
+int binaryFractionDigits(double x) {
+  int binaryExponent = 0;
+  const double significand = std::frexp(x, &binaryExponent);  // in [0.5, 1)
+  const auto bits = static_cast<std::uint64_t>(std::ldexp(significand, 53));
+  return 53 - binaryExponent - std::countr_zero(bits);
+}
+
+// The digits of x rounded to d decimals, correctly (the nearest number of d decimals, which is
+// the rounding away from zero when x is not half-way), as integer digits then d fraction
+// digits; returns the number of integer digits. x is below 10^kMaxFieldWidth.
+int correctlyRoundedDigits(double x, int d, char* digits) {
+  char text[2 * kMaxFieldWidth + 8];
+  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, d);
+  int integerDigits = 0;
+  int count = 0;
+  for (const char* c = text; c < result.ptr; ++c) {
+    if (*c == '.') {
+      integerDigits = count;
+      continue;
+    }
+    digits[count++] = *c;
+  }
+  return d == 0 ? count : integerDigits;
 }
 
 }  // namespace
@@ -96,7 +148,7 @@ void appendFieldF(std::string& record, double value, int w, int d) {
   }
   const double magnitude = std::fabs(value);
   // w integer digits or more never fit beside the decimal point.
-  if (magnitude >= std::pow(10.0, w)) {
+  if (magnitude >= powerOfTen(w)) {
     appendAsterisks(record, w);
     return;
   }
@@ -104,17 +156,22 @@ void appendFieldF(std::string& record, double value, int w, int d) {
   char digits[kExactDigitsCapacity + 1];
   int integerDigits = 0;
   int count = 0;
-  if (magnitude < std::pow(10.0, -(d + 1))) {
+  if (magnitude < tenToTheMinus(d + 1)) {
     // Far below half a unit of the last decimal: rounds to zero.
     integerDigits = 1;
     std::memset(digits, '0', static_cast<std::size_t>(d + 1));
-  } else {
+  } else if (binaryFractionDigits(magnitude) == d + 1) {
+    // Possibly half-way at d decimals (the exact expansion ends in a 5 at decimal d + 1):
+    // round the exact digits away from zero.
     integerDigits = exactFixedDigits(magnitude, d + 1, digits, count);
     if (roundDigitsHalfAway(digits, integerDigits + d)) {
       std::memmove(digits + 1, digits, static_cast<std::size_t>(integerDigits + d));
       digits[0] = '1';
       ++integerDigits;
     }
+  } else {
+    // Never half-way: the correctly rounded conversion is the rounding away from zero.
+    integerDigits = correctlyRoundedDigits(magnitude, d, digits);
   }
   int first = 0;  // leading zeros of the integer part are not written
   while (first < integerDigits && digits[first] == '0') ++first;
