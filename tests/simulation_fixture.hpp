@@ -26,7 +26,7 @@ struct Simulation {
     run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
     console.str("");
   }
-  explicit Simulation(const ModelSpec& spec = {}) : Simulation(modelText(spec).text()) {}
+  explicit Simulation(const ModelSpec& layout = {}) : Simulation(modelText(layout).text()) {}
 
   IntegrationState& state() { return run.simulation.currentState; }
   const Derivatives& derivatives() const { return run.simulation.derivatives; }
@@ -44,12 +44,12 @@ struct Simulation {
 // One reach from xUp to xDown km cut into nElements elements, fed by one headwater of 2 m3/s,
 // without sources.
 inline ModelSpec singleReach(double xUp, double xDown, const std::string& nElements) {
-  ModelSpec spec;
-  spec.reaches = {reach(xUp, xDown, nElements)};
-  spec.headwaters = {headwater(1, 2.0, 120)};
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  return spec;
+  ModelSpec layout;
+  layout.reaches = {reach(xUp, xDown, nElements)};
+  layout.headwaters = {headwater(1, 2.0, 120)};
+  layout.nPoint = 0;
+  layout.nDiffuse = 0;
+  return layout;
 }
 
 // Takes the dispersive exchange out of every element and headwater: pure advection.

@@ -35,9 +35,9 @@ using fixture::steadyBoundaries;
 TEST(Transport, ConductivityIsConservedThroughAJunctionWithASourceAndAnAbstraction) {
   // The default network (a tributary joins the mainstem at element 4) with a point inflow at
   // km 15 and an abstraction at km 5 of the mainstem, and a diffuse inflow from km 18 to 12.
-  ModelSpec spec;
-  spec.nPoint = 2;
-  fixture::ModelText text = modelText(spec);
+  ModelSpec layout;
+  layout.nPoint = 2;
+  fixture::ModelText text = modelText(layout);
   for (std::string& line : text.lines)
     if (line.rfind("'Point 2' 1 15 0 0.1", 0) == 0) line.replace(0, 20, "'Point 2' 1 5 0.05 0");
   Simulation sim(text.text());

@@ -498,7 +498,7 @@ TEST(RegressionReview, SedimentFluxes) {
     ASSERT_EQ(rows.size(), 6u);
     for (const std::string& r : rows)
       for (int column = 1; column <= 9; ++column) expectPrinted(KeptResult::number(kSediment, r, column), 0.0, 6, single.name());
-    // Clearwater: the prescribed fluxes of each reach stand in the "spec" columns (Middle
+    // Clearwater: the prescribed fluxes of each reach stand in the "SODspec" to "JSRPspec" columns (Middle
     // Clearwater SOD 0.8, NH4 5, SRP 1; Lower Clearwater SOD 1.0; Upper Clearwater SOD 0.5).
     const KeptResult clear("clearwater", method);
     expectPrinted(clear.value(kSediment, "Middle Clearwat", 13.0, 6), 0.8, 6, clear.name());

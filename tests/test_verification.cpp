@@ -53,10 +53,10 @@ constexpr double kDiffuseConductivity = 500.0;
 // from km 18 to 12 and a prescribed downstream boundary; every source carries plausible water.
 std::string massBalanceModel() {
   using fixture::detail::number;
-  ModelSpec spec;
-  spec.nPoint = 2;
-  spec.downstreamSwitch = "T";
-  fixture::ModelText text = modelText(spec);
+  ModelSpec layout;
+  layout.nPoint = 2;
+  layout.downstreamSwitch = "T";
+  fixture::ModelText text = modelText(layout);
   std::vector<std::string>& L = text.lines;
   for (std::size_t i = 0; i < L.size(); ++i) {
     if (L[i].rfind("'Point 1' ", 0) == 0)
@@ -306,10 +306,10 @@ using EndState = std::vector<std::vector<double>>;
 // round), simulated for `days` days with `method` at `stepsPerDay` steps (the first trial step of
 // the adaptive method).
 EndState endState(IntegrationMethod method, int16 stepsPerDay, int16 days) {
-  ModelSpec spec;
-  spec.nPoint = 0;
-  spec.nDiffuse = 0;
-  Simulation sim(spec);
+  ModelSpec layout;
+  layout.nPoint = 0;
+  layout.nDiffuse = 0;
+  Simulation sim(layout);
   varnok::Run& run = sim.run;
   steadyBoundaries(run);
   run.rates.botAlgGrowthModel = BottomAlgaeGrowth::FirstOrder;
