@@ -41,6 +41,11 @@ class Array1 {
 
   T* data() { return data_.data(); }
   const T* data() const { return data_.data(); }
+  // For loops over first..last that walk the entries without a check each: checks both ends
+  // (408 if either lies outside the bounds) and returns the address of entry `first`. An empty
+  // range (last < first) checks nothing.
+  T* checkedRange(long first, long last) { return data_.data() + rangeOffset(first, last); }
+  const T* checkedRange(long first, long last) const { return data_.data() + rangeOffset(first, last); }
   auto begin() { return data_.begin(); }
   auto end() { return data_.end(); }
   auto begin() const { return data_.begin(); }
@@ -53,6 +58,11 @@ class Array1 {
     if (k >= data_.size()) [[unlikely]]
       throwIndexOutOfBounds(i, lower_, upper());
     return k;
+  }
+  std::size_t rangeOffset(long first, long last) const {
+    if (last < first) return 0;
+    (void)offset(last);
+    return offset(first);
   }
   long lower_ = 1;
   std::vector<T> data_;
