@@ -46,6 +46,12 @@ TEST(Arrays, IndexesInsideTheirBoundsOnly) {
       {"empty Array1", kIndexOutOfBounds, [] { Array1<double> none; (void)none(1); }},
       {"Array1 sized 1..0", kIndexOutOfBounds, [] { Array1<double> none(1, 0); (void)none(1); }},
       {"Array2 last cell", 0, [&] { (void)state(16, 5); }},
+      {"Array2 column far below", kIndexOutOfBounds, [&] { (void)state(1, -100000); }},
+      {"range 1..4", 0, [&] { EXPECT_EQ(perElement.checkedRange(1, 4), &perElement(1)); }},
+      {"range 2..3", 0, [&] { EXPECT_EQ(perElement.checkedRange(2, 3), &perElement(2)); }},
+      {"range 1..5", kIndexOutOfBounds, [&] { (void)perElement.checkedRange(1, 5); }},
+      {"range 0..4", kIndexOutOfBounds, [&] { (void)perElement.checkedRange(0, 4); }},
+      {"empty range of an empty table", 0, [] { Array1<double> none; (void)none.checkedRange(1, 0); }},
   };
   for (const Case& c : cases) EXPECT_EQ(diagnosticOf(c.access), c.expected) << c.what;
 }

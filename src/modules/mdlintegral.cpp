@@ -70,6 +70,14 @@ double enteringConcentration(int k, double c, const Outflow& source) {
   return c;
 }
 
+// The entering concentrations of constituents 1 to kTransported (entry k - 1) from a source
+// whose water holds c (entry k - 1).
+void enteringConcentrations(const double* c, const Outflow& source, double* entering) {
+  for (std::size_t r = 0; r < kTransported; ++r) entering[r] = c[r];
+  entering[kDO - 1] = enteringConcentration(kDO, c[kDO - 1], source);
+  entering[kTotalInorganicC - 1] = enteringConcentration(kTotalInorganicC, c[kTotalInorganicC - 1], source);
+}
+
 Outflow headwaterOutflow(const SimulationModel& model, const EvaluationWork& work, const IntegrationData& data,
                          long j) {
   const ElementRecord& hw = model.HW(j);
@@ -221,15 +229,26 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
     const double* cd = &C(1, down);
     const double* cLoad = &load.C[1];
     double* dc = &d.DC(1, i);
-    for (int k = 1; k <= kTransported; ++k) {
-      const std::size_t r = static_cast<std::size_t>(k - 1);
-      double s = first.flow * enteringConcentration(k, cu[r], first);
-      s = s + first.dispersion * (cu[r] - ci[r]);
-      if (junction) {
-        s = s + second.flow * enteringConcentration(k, ct[r], second);
+    // The loops below run over plain values without a branch per constituent, so that the
+    // compiler may do several constituents at once (each with the same operations).
+    double inFirst[kTransported];
+    enteringConcentrations(cu, first, inFirst);
+    if (junction) {
+      double inSecond[kTransported];
+      enteringConcentrations(ct, second, inSecond);
+      for (std::size_t r = 0; r < kTransported; ++r) {
+        double s = first.flow * inFirst[r];
+        s = s + first.dispersion * (cu[r] - ci[r]);
+        s = s + second.flow * inSecond[r];
         s = s + second.dispersion * (ct[r] - ci[r]);
+        dc[r] = withOwnTerms(s, e, ci[r], cLoad[r], cd[r]);
       }
-      dc[r] = withOwnTerms(s, e, ci[r], cLoad[r], cd[r]);
+    } else {
+      for (std::size_t r = 0; r < kTransported; ++r) {
+        double s = first.flow * inFirst[r];
+        s = s + first.dispersion * (cu[r] - ci[r]);
+        dc[r] = withOwnTerms(s, e, ci[r], cLoad[r], cd[r]);
+      }
     }
   }
 }
@@ -238,7 +257,8 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
 void finalDivision(const SimulationModel& model, Derivatives& d) {
   for (long i = 1; i <= model.counts.nElem; ++i) {
     const ElementRecord& e = model.ELM(i);
-    for (int k = 1; k <= kTransported; ++k) d.DC(k, i) = d.DC(k, i) / e.volume;
+    double* dc = &d.DC(1, i);
+    for (std::size_t r = 0; r < kTransported; ++r) dc[r] = dc[r] / e.volume;
     d.DC(kBottomAlgae, i) = d.DC(kBottomAlgae, i) / e.bottomAlgaeArea;
     d.DINB(i) = d.DINB(i) / e.bottomAlgaeArea;
     d.DIPB(i) = d.DIPB(i) / e.bottomAlgaeArea;
@@ -289,8 +309,9 @@ SimulationModel simulationModel(const Run& run) {
 void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Derivatives& derivatives,
             EvaluationWork& work, IntegrationData& data, std::ostream& console) {
   const InputCounts& counts = model.counts;
-  // 1.-2.
-  zeroDerivatives(derivatives);
+  // 1.-2. No derivative needs zeroing first: each one is assigned below before anything adds
+  // to it (DTE by the heat transport and the sediment exchange, DC rows 1 to 15 by the
+  // transport, row 16, DINB and DIPB by the kinetics).
   work.timeOfDay = t - std::trunc(t);
   // 3.-5. Weather, headwaters and the outlet column at t.
   INSTANTEOUSMETEO(counts, t, model.meteo, work.weather);
@@ -708,12 +729,18 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
                      const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
                      IntegrationData& data, std::ostream& console) {
   const ReachRecord& r = *element.reach;
-  const double C2 = state.C(2, i), C3 = state.C(3, i), C4 = state.C(4, i), C5 = state.C(5, i);
-  const double C6 = state.C(6, i), C7 = state.C(7, i), C8 = state.C(8, i), C9 = state.C(9, i);
-  const double C10 = state.C(10, i), C12 = state.C(12, i), C13 = state.C(13, i);
-  const double C15 = state.C(15, i);
-  const double Ap = state.C(11, i);
-  const double B = state.C(16, i);
+  // Constituent k of element i is entry k - 1 of its column; the accesses of its first and
+  // last rows check the column once for the plain reads and writes below.
+  (void)state.C(kBottomAlgae, i);
+  (void)derivatives.DC(kBottomAlgae, i);
+  const double* c = &state.C(1, i);
+  double* dc = &derivatives.DC(1, i);
+  const double C2 = c[1], C3 = c[2], C4 = c[3], C5 = c[4];
+  const double C6 = c[5], C7 = c[6], C8 = c[7], C9 = c[8];
+  const double C10 = c[9], C12 = c[11], C13 = c[12];
+  const double C15 = c[14];
+  const double Ap = c[10];
+  const double B = c[15];
   const double T = state.TE(1, i);
   const double V = element.volume, H = element.depth, Ab = element.bottomAlgaeArea, As = element.sodArea;
   const double J = input.solar;
@@ -746,7 +773,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double Rp = fRp * corrected.KREAT(i) * V * Ap;
   const double Dp = corrected.KDEAT(i) * V * Ap;
   const double Sp = r.vsPhyto * As * Ap;
-  double& dcPhyto = derivatives.DC(11, i);
+  double& dcPhyto = dc[10];
   dcPhyto = dcPhyto + (Gp - Rp - Dp - Sp);  // the net rate of the phytoplankton, added to its transport
 
   // Bottom algae, g dry weight per day; quotas in mg N (P) per g dry weight.
@@ -765,7 +792,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double Rb = fRb * corrected.KREAFT(i) * Ab * B;
   const double Eb = corrected.KEXAFT(i) * Ab * B;
   const double Db = corrected.KDEAFT(i) * Ab * B;
-  derivatives.DC(16, i) = Gb - Rb - Db;  // excretion releases nutrients, not dry weight
+  dc[15] = Gb - Rb - Db;  // excretion releases nutrients, not dry weight
 
   const double nitrogenSaturation = rates.ksnBotAlg + C7 + C8;
   const double phosphorusSaturation = rates.kspBotAlg + C10;
@@ -801,14 +828,19 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   // and that factor would be 0 / 0 (k = 0 in water without oxygen), only the prescribed flux
   // is left.
   const double k = rates.sedPO2Const;
-  data.SODPR(i) = SOD + r.prescribedSod;
-  data.JNH4PR(i) = r.prescribedNh4Flux + kMilligramsPerGram * JNH4;
-  data.JNO3PR(i) = kMilligramsPerGram * JNO3;
-  data.JCH4PR(i) = JCH4 + r.prescribedCh4Flux;
+  const double sodPr = SOD + r.prescribedSod;
+  const double jnh4Pr = r.prescribedNh4Flux + kMilligramsPerGram * JNH4;
+  const double jno3Pr = kMilligramsPerGram * JNO3;
+  const double jch4Pr = JCH4 + r.prescribedCh4Flux;
   const double reducibleSrp = kMilligramsPerGram * JPO4 * k;  // mg P/(m2 d) times the oxygen constant
   const double oxygenTerm = k + C3;
-  data.JSRPPR(i) = (reducibleSrp == 0.0 && oxygenTerm == 0.0) ? r.prescribedSrpFlux
-                                                              : r.prescribedSrpFlux + reducibleSrp / oxygenTerm;
+  const double jsrpPr = (reducibleSrp == 0.0 && oxygenTerm == 0.0) ? r.prescribedSrpFlux
+                                                                   : r.prescribedSrpFlux + reducibleSrp / oxygenTerm;
+  data.SODPR(i) = sodPr;
+  data.JNH4PR(i) = jnh4Pr;
+  data.JNO3PR(i) = jno3Pr;
+  data.JCH4PR(i) = jch4Pr;
+  data.JSRPPR(i) = jsrpPr;
 
   // Process rates of the water column.
   const double Dd = corrected.KDTT(i) * V * C12;
@@ -823,44 +855,44 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double Os = fCbod * corrected.KDCST(i) * V * C4;
   const double Of = fCbod * corrected.KDCT(i) * V * C5;
 
-  double& dcDetritus = derivatives.DC(12, i);
+  double& dcDetritus = dc[11];
   dcDetritus = dcDetritus - Dd - Sd + rates.rda * Dp + Db;
 
-  double& dcOrgN = derivatives.DC(6, i);
+  double& dcOrgN = dc[5];
   dcOrgN = dcOrgN + rates.rna * Dp + NDb - Hn - Sn;
 
-  double& dcNH4 = derivatives.DC(7, i);
-  dcNH4 = dcNH4 + Hn - Nit + rates.rna * Rp - Pap * rates.rna * Gp - Pab * UN + data.JNH4PR(i) * As + NEb;
+  double& dcNH4 = dc[6];
+  dcNH4 = dcNH4 + Hn - Nit + rates.rna * Rp - Pap * rates.rna * Gp - Pab * UN + jnh4Pr * As + NEb;
 
-  double& dcNO3 = derivatives.DC(8, i);
-  dcNO3 = dcNO3 + Nit - Den - (1.0 - Pap) * rates.rna * Gp - (1.0 - Pab) * UN + data.JNO3PR(i) * As -
+  double& dcNO3 = dc[7];
+  dcNO3 = dcNO3 + Nit - Den - (1.0 - Pap) * rates.rna * Gp - (1.0 - Pab) * UN + jno3Pr * As -
           corrected.VDIT(i) * As * C8;
 
-  double& dcOrgP = derivatives.DC(9, i);
+  double& dcOrgP = dc[8];
   dcOrgP = dcOrgP + rates.rpa * Dp + PDb - Hp - Sop;
 
-  double& dcInorgP = derivatives.DC(10, i);
-  dcInorgP = dcInorgP + Hp + rates.rpa * Rp - rates.rpa * Gp - UP + data.JSRPPR(i) * As - r.vsInorgP * As * C10 +
+  double& dcInorgP = dc[9];
+  dcInorgP = dcInorgP + Hp + rates.rpa * Rp - rates.rpa * Gp - UP + jsrpPr * As - r.vsInorgP * As * C10 +
              PEb - r.vsISS * As * rates.kpi * C2 / (1.0 + rates.kpi * C2) * C10;
 
   const double carbonOxygen = rates.roc / rates.rdc;  // g O2 per g dry weight
-  double& dcSlowCbod = derivatives.DC(4, i);
+  double& dcSlowCbod = dc[3];
   dcSlowCbod = dcSlowCbod + carbonOxygen * Dd * (1.0 - r.ffast) - Hc - Os;
 
-  double& dcFastCbod = derivatives.DC(5, i);
-  dcFastCbod = dcFastCbod + carbonOxygen * Dd * r.ffast + Hc - Of + data.JCH4PR(i) * As - rates.cbodDenitr * Den;
+  double& dcFastCbod = dc[4];
+  dcFastCbod = dcFastCbod + carbonOxygen * Dd * r.ffast + Hc - Of + jch4Pr * As - rates.cbodDenitr * Den;
 
-  double& dcISS = derivatives.DC(2, i);
+  double& dcISS = dc[1];
   dcISS = dcISS - r.vsISS * As * C2;
 
-  double& dcOxygen = derivatives.DC(3, i);
+  double& dcOxygen = dc[2];
   dcOxygen = dcOxygen + corrected.KAT(i) * V * (input.oxygenSaturation - C3) - Os - Of - rates.ron * Nit -
              rates.roa * Rp + rates.roa * Gp * Pap +
              rates.roa * Gp * (1.0 - Pap) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium - carbonOxygen * Rb +
              carbonOxygen * Gb * Pab + carbonOxygen * Gb * (1.0 - Pab) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium -
-             data.SODPR(i) * As;
+             sodPr * As;
 
-  double& dcAlkalinity = derivatives.DC(14, i);
+  double& dcAlkalinity = dc[13];
   dcAlkalinity = dcAlkalinity - rates.alkPhytoNH4 * Gp * Pap * kMgCaCO3PerEquivalent +
                  rates.alkPhytoNO3 * Gp * (1.0 - Pap) * kMgCaCO3PerEquivalent +
                  rates.alkPhytoNH4 * Rp * kMgCaCO3PerEquivalent - rates.alkP * UP * kMgCaCO3PerEquivalent -
@@ -868,7 +900,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
                  rates.alkNitr * Nit * kMgCaCO3PerEquivalent + rates.alkDenitr * Den * kMgCaCO3PerEquivalent +
                  rates.alkN * Hn * kMgCaCO3PerEquivalent + rates.alkP * Hp * kMgCaCO3PerEquivalent;
 
-  double& dcInorgC = derivatives.DC(15, i);
+  double& dcInorgC = dc[14];
   dcInorgC = dcInorgC - rates.ticPhyto * Gp + rates.ticPhyto * Rp + rates.ticCbod * Of + rates.ticCbod * Os -
              rates.ticBotAlg * Gb + rates.ticBotAlg * Rb + rates.ticCbod * CSOD * As +
              corrected.KACT(i) * V * (input.KH * rates.pCO2 - alpha0 * C15);
@@ -876,7 +908,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   // Pathogens: decay, light mortality from the hourly surface radiation averaged over the depth,
   // and settling.
   const double lightMortality = rates.pathLightEff * (J / kHoursPerDay) * (1.0 - attenuation) / (ke * H);
-  double& dcPathogen = derivatives.DC(13, i);
+  double& dcPathogen = dc[12];
   dcPathogen = dcPathogen - (corrected.KPATHT(i) + lightMortality) * V * C13 - rates.vsPathogen * As * C13;
 }
 

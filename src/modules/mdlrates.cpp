@@ -306,7 +306,31 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1
                 Array1<double>& totalReaeration) {
   const auto nSlots = static_cast<std::size_t>(k.nThetaSlots);
   std::array<double, TemperatureCorrectedRates::kThetas> slotFactor{};
+  // The tables of the corrected rates, checked once for elements 1..nElem; element i is entry
+  // i - 1.
+  const long n = counts.nElem;
+  double* const KHCT = k.KHCT.checkedRange(1, n);
+  double* const KDCST = k.KDCST.checkedRange(1, n);
+  double* const KDCT = k.KDCT.checkedRange(1, n);
+  double* const KGAFT = k.KGAFT.checkedRange(1, n);
+  double* const KDEAFT = k.KDEAFT.checkedRange(1, n);
+  double* const KREAFT = k.KREAFT.checkedRange(1, n);
+  double* const KEXAFT = k.KEXAFT.checkedRange(1, n);
+  double* const KHNT = k.KHNT.checkedRange(1, n);
+  double* const KHPT = k.KHPT.checkedRange(1, n);
+  double* const KNT = k.KNT.checkedRange(1, n);
+  double* const KDTT = k.KDTT.checkedRange(1, n);
+  double* const KPATHT = k.KPATHT.checkedRange(1, n);
+  double* const KIT = k.KIT.checkedRange(1, n);
+  double* const KGAT = k.KGAT.checkedRange(1, n);
+  double* const KDEAT = k.KDEAT.checkedRange(1, n);
+  double* const KREAT = k.KREAT.checkedRange(1, n);
+  double* const VDIT = k.VDIT.checkedRange(1, n);
+  double* const KAT = k.KAT.checkedRange(1, n);
+  double* const KACT = k.KACT.checkedRange(1, n);
+  double* const totals = totalReaeration.checkedRange(1, n);
   for (int16 i = 1; i <= counts.nElem; ++i) {
+    const auto e = static_cast<std::size_t>(i - 1);
     const ElementRecord& element = ELM(i);
     const ReachRecord& r = *element.reach;
     const double dT = TE(1, i) - 20.0;
@@ -314,35 +338,35 @@ void TEMPADJUST(const RateParams& rates, const InputCounts& counts, const Array1
       slotFactor[s] = std::pow(rates.*kRateThetas[static_cast<std::size_t>(k.slotTheta[s])], dT);
     // theta^(T - 20) of the rate whose coefficient is ThetaOf `rate`.
     const auto factor = [&](ThetaOf rate) { return slotFactor[static_cast<std::size_t>(k.thetaSlot[rate])]; };
-    k.KHCT(i) = factor(KHC) * r.khc;
-    k.KDCST(i) = factor(KDCS) * r.kdcs;
-    k.KDCT(i) = factor(KDC) * r.kdc;
-    k.KGAFT(i) = factor(KGAF) * r.kgaf;
-    k.KDEAFT(i) = factor(KDEAF) * r.kdeaf;
-    k.KREAFT(i) = factor(KREAF) * r.kreaf;
-    k.KEXAFT(i) = factor(KEXAF) * r.kexaf;
-    k.KHNT(i) = factor(KHN) * r.khn;
-    k.KHPT(i) = factor(KHP) * r.khp;
-    k.KNT(i) = factor(KN) * r.kn;
-    k.KDTT(i) = factor(KDT) * r.kdt;
-    k.KPATHT(i) = factor(KPATH) * rates.kpath;
-    k.KIT(i) = factor(KI) * r.ki;
-    k.KGAT(i) = factor(KGA) * r.kga;
-    k.KDEAT(i) = factor(KDEA) * r.kdea;
-    k.KREAT(i) = factor(KREA) * r.krea;
-    k.VDIT(i) = factor(VDI) * r.vdi;
+    KHCT[e] = factor(KHC) * r.khc;
+    KDCST[e] = factor(KDCS) * r.kdcs;
+    KDCT[e] = factor(KDC) * r.kdc;
+    KGAFT[e] = factor(KGAF) * r.kgaf;
+    KDEAFT[e] = factor(KDEAF) * r.kdeaf;
+    KREAFT[e] = factor(KREAF) * r.kreaf;
+    KEXAFT[e] = factor(KEXAF) * r.kexaf;
+    KHNT[e] = factor(KHN) * r.khn;
+    KHPT[e] = factor(KHP) * r.khp;
+    KNT[e] = factor(KN) * r.kn;
+    KDTT[e] = factor(KDT) * r.kdt;
+    KPATHT[e] = factor(KPATH) * rates.kpath;
+    KIT[e] = factor(KI) * r.ki;
+    KGAT[e] = factor(KGA) * r.kga;
+    KDEAT[e] = factor(KDEA) * r.kdea;
+    KREAT[e] = factor(KREA) * r.krea;
+    VDIT[e] = factor(VDI) * r.vdi;
 
     // A prescribed reaeration already is the whole reaeration; otherwise the wind adds its
     // transfer velocity spread over the depth.
-    double& total = totalReaeration(i);
+    double& total = totals[e];
     if (element.reaerationLabel == ReaerationLabel::Specified) {
       total = element.reaerationRate;
     } else {
       const double uw = kWind7mTo10m * weather.ofElement(i).windSpeed;
       total = windTransferVelocity(rates.windReaeration, uw) / element.depth + element.reaerationRate;
     }
-    k.KAT(i) = factor(KA) * total;
-    k.KACT(i) = kCO2PerO2Exchange * k.KAT(i);
+    KAT[e] = factor(KA) * total;
+    KACT[e] = kCO2PerO2Exchange * KAT[e];
   }
 }
 

@@ -10,11 +10,9 @@
 
 namespace varnok {
 
-[[noreturn]] inline void throwIndexOutOfBounds(long index, long lower, long upper) {
-  throw RuntimeDiagnostic(kIndexOutOfBounds, {}, 0, {},
-                          "index " + std::to_string(index) + " outside " + std::to_string(lower) + ".." +
-                              std::to_string(upper));
-}
+// Raises diagnostic 408. Defined out of line (diagnostics.cpp) so that the bound checks of the
+// accessors stay small enough to be inlined into the loops that use them.
+[[noreturn]] void throwIndexOutOfBounds(long index, long lower, long upper);
 
 // One-dimensional table indexed lower..upper. Empty (upper < lower) until sized.
 template <class T>
@@ -38,20 +36,33 @@ class Array1 {
   std::size_t size() const { return data_.size(); }
   bool empty() const { return data_.empty(); }
 
-  T& operator()(long i) { return data_[offset(i)]; }
-  const T& operator()(long i) const { return data_[offset(i)]; }
+  [[gnu::always_inline]] T& operator()(long i) { return data_[offset(i)]; }
+  [[gnu::always_inline]] const T& operator()(long i) const { return data_[offset(i)]; }
 
   T* data() { return data_.data(); }
   const T* data() const { return data_.data(); }
+  // For loops over first..last that walk the entries without a check each: checks both ends
+  // (408 if either lies outside the bounds) and returns the address of entry `first`. An empty
+  // range (last < first) checks nothing.
+  T* checkedRange(long first, long last) { return data_.data() + rangeOffset(first, last); }
+  const T* checkedRange(long first, long last) const { return data_.data() + rangeOffset(first, last); }
   auto begin() { return data_.begin(); }
   auto end() { return data_.end(); }
   auto begin() const { return data_.begin(); }
   auto end() const { return data_.end(); }
 
  private:
-  std::size_t offset(long i) const {
-    if (i < lower_ || i > upper()) throwIndexOutOfBounds(i, lower_, upper());
-    return static_cast<std::size_t>(i - lower_);
+  // One unsigned comparison covers both bounds (an index below `lower_` wraps to a huge offset).
+  [[gnu::always_inline]] std::size_t offset(long i) const {
+    const auto k = static_cast<std::size_t>(i - lower_);
+    if (k >= data_.size()) [[unlikely]]
+      throwIndexOutOfBounds(i, lower_, upper());
+    return k;
+  }
+  std::size_t rangeOffset(long first, long last) const {
+    if (last < first) return 0;
+    (void)offset(last);
+    return offset(first);
   }
   long lower_ = 1;
   std::vector<T> data_;
@@ -92,8 +103,8 @@ class Array2 {
   long colUpper() const { return colLower_ + cols_ - 1; }
   bool empty() const { return data_.empty(); }
 
-  T& operator()(long r, long c) { return data_[offset(r, c)]; }
-  const T& operator()(long r, long c) const { return data_[offset(r, c)]; }
+  [[gnu::always_inline]] T& operator()(long r, long c) { return data_[offset(r, c)]; }
+  [[gnu::always_inline]] const T& operator()(long r, long c) const { return data_[offset(r, c)]; }
 
   // Copies the values (and bounds) of another table; a table of the same shape takes them
   // without allocating.
@@ -106,10 +117,14 @@ class Array2 {
   }
 
  private:
-  std::size_t offset(long r, long c) const {
-    if (r < rowLower_ || r > rowUpper()) throwIndexOutOfBounds(r, rowLower_, rowUpper());
-    if (c < colLower_ || c > colUpper()) throwIndexOutOfBounds(c, colLower_, colUpper());
-    return static_cast<std::size_t>((c - colLower_) * rows_ + (r - rowLower_));
+  [[gnu::always_inline]] std::size_t offset(long r, long c) const {
+    const auto kr = static_cast<std::size_t>(r - rowLower_);
+    const auto kc = static_cast<std::size_t>(c - colLower_);
+    if (kr >= static_cast<std::size_t>(rows_)) [[unlikely]]
+      throwIndexOutOfBounds(r, rowLower_, rowUpper());
+    if (kc >= static_cast<std::size_t>(cols_)) [[unlikely]]
+      throwIndexOutOfBounds(c, colLower_, colUpper());
+    return kc * static_cast<std::size_t>(rows_) + kr;
   }
   long rowLower_ = 1, colLower_ = 1, rows_ = 0, cols_ = 0;
   std::vector<T> data_;

@@ -1,5 +1,6 @@
 #include "runtime/diagnostics.hpp"
 
+#include "runtime/arrays.hpp"
 #include "runtime/freeformat_writer.hpp"
 
 namespace varnok {
@@ -27,6 +28,12 @@ RuntimeDiagnostic::RuntimeDiagnostic(int number, std::string fileName, long line
   if (!fileName_.empty()) message_ += ", file '" + fileName_ + "'";
   if (line_ > 0) message_ += ", line " + std::to_string(line_);
   if (!value_.empty()) message_ += ", value '" + value_ + "'";
+}
+
+void throwIndexOutOfBounds(long index, long lower, long upper) {
+  throw RuntimeDiagnostic(kIndexOutOfBounds, {}, 0, {},
+                          "index " + std::to_string(index) + " outside " + std::to_string(lower) + ".." +
+                              std::to_string(upper));
 }
 
 }  // namespace varnok
