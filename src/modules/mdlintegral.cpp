@@ -37,6 +37,27 @@ constexpr double kInitialFirstOrderBottomAlgae = 1.0;
 // The constituents carried by the water; bottom algae (16) stays on the bottom.
 constexpr int kTransported = kTotalInorganicC;
 
+// The columns of elements 1..n of a per-element table whose rows 1..lastRow are used, checked
+// once per evaluation: element at + 1 holds its rows at column(at)[0..lastRow - 1].
+template <class T>
+struct Columns {
+  T* first;
+  long rows;
+  T* column(long at) const { return first + at * rows; }
+};
+
+template <class T>
+Columns<T> columnsOf(Array2<T>& table, long lastRow, long n) {
+  if (n >= 1) (void)table(lastRow, n);
+  return {table.checkedColumns(1, n), table.rows()};
+}
+
+template <class T>
+Columns<const T> columnsOf(const Array2<T>& table, long lastRow, long n) {
+  if (n >= 1) (void)table(lastRow, n);
+  return {table.checkedColumns(1, n), table.rows()};
+}
+
 // The water leaving one source of inflow (a headwater or an element) toward the element below:
 // what the transport needs to give each constituent its entering concentration.
 struct Outflow {
@@ -112,17 +133,25 @@ void carbonateChemistry(const SimulationModel& model, const IntegrationState& st
     work.KHSHW(j) = KH;
   }
   // The constants of an element serve its pH solution and its own constants alike.
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const CarbonateConstants k = carbonateConstants(state.TE(1, i), state.C(kConductivity, i));
+  const long n = model.counts.nElem;
+  const Columns<const double> TE = columnsOf(state.TE, 1, n);
+  const Columns<const double> C = columnsOf(state.C, kBottomAlgae, n);
+  double* phs = work.PHS.checkedRange(1, n);
+  double* k1s = work.K1S.checkedRange(1, n);
+  double* k2s = work.K2S.checkedRange(1, n);
+  double* khs = work.KHS.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) {
+    const double* c = C.column(at);
+    const CarbonateConstants k = carbonateConstants(TE.column(at)[0], c[kConductivity - 1]);
     double pH = 0.0;
     if (newtonPh)
-      phByNewton(pH, state.C(kTotalInorganicC, i), state.C(kAlkalinity, i), k);
+      phByNewton(pH, c[kTotalInorganicC - 1], c[kAlkalinity - 1], k);
     else
-      phByBisection(pH, state.C(kTotalInorganicC, i), state.C(kAlkalinity, i), k);
-    work.PHS(i) = pH;
-    work.K1S(i) = k.K1;
-    work.K2S(i) = k.K2;
-    work.KHS(i) = k.KH;
+      phByBisection(pH, c[kTotalInorganicC - 1], c[kAlkalinity - 1], k);
+    phs[at] = pH;
+    k1s[at] = k.K1;
+    k2s[at] = k.K2;
+    khs[at] = k.KH;
   }
 }
 
@@ -168,28 +197,42 @@ void heatTransport(const SimulationModel& model, const IntegrationState& state, 
 void surfaceAndSedimentHeat(const SimulationModel& model, const IntegrationState& state, const EvaluationWork& work,
                             Derivatives& d) {
   const LightHeatParams& lh = model.lightHeat;
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const ElementRecord& e = model.ELM(i);
-    const ReachWeather& w = work.weather.ofElement(i);
+  const long n = model.counts.nElem;
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const Columns<const double> TE = columnsOf(state.TE, 2, n);
+  const Columns<double> DTE = columnsOf(d.DTE, 2, n);
+  const double* jsnt = work.JSNT.checkedRange(1, n);
+  const double* waterFromSediment = work.waterFromSediment.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) {
+    const ElementRecord& e = elm[at];
+    const ReachWeather& w = work.weather.ofElement(at + 1);
     double Je = 0.0, Jc = 0.0, Jbr = 0.0, Jan = 0.0;
-    HEATBALANCE(Je, Jc, Jbr, Jan, lh, state.TE(1, i), w.airTemp, w.dewPointTemp, w.cloudCover, w.windSpeed,
+    HEATBALANCE(Je, Jc, Jbr, Jan, lh, TE.column(at)[0], w.airTemp, w.dewPointTemp, w.cloudCover, w.windSpeed,
                 e.surfaceArea);
-    const double J = work.JSNT(i) + Jan - Jbr - Jc - Je;
-    d.DTE(1, i) = d.DTE(1, i) + J * e.surfaceArea / kSurfaceFluxToHeatFlow;
+    const double J = jsnt[at] + Jan - Jbr - Jc - Je;
+    double& dte = DTE.column(at)[0];
+    dte = dte + J * e.surfaceArea / kSurfaceFluxToHeatFlow;
   }
-  for (long i = 1; i <= model.counts.nElem; ++i)
-    d.DTE(1, i) = d.DTE(1, i) / model.ELM(i).volume / lh.rhoWater / lh.cpWater;
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const double Tw = state.TE(1, i);
-    const double Ts = state.TE(2, i);
-    d.DTE(1, i) = d.DTE(1, i) + work.waterFromSediment(i) * (Ts - Tw);
-    d.DTE(2, i) = work.sedimentFromWater * (Tw - Ts);
+  for (long at = 0; at < n; ++at) {
+    double& dte = DTE.column(at)[0];
+    dte = dte / elm[at].volume / lh.rhoWater / lh.cpWater;
+  }
+  for (long at = 0; at < n; ++at) {
+    const double Tw = TE.column(at)[0];
+    const double Ts = TE.column(at)[1];
+    double* dte = DTE.column(at);
+    dte[0] = dte[0] + waterFromSediment[at] * (Ts - Tw);
+    dte[1] = work.sedimentFromWater * (Tw - Ts);
   }
 }
 
 // Step 16: oxygen saturation of every element and headwater.
 void oxygenSaturation(const SimulationModel& model, const IntegrationState& state, IntegrationData& data) {
-  for (long i = 1; i <= model.counts.nElem; ++i) data.OS(i) = OXSAT(state.TE(1, i), model.ELM(i).elevation);
+  const long n = model.counts.nElem;
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const Columns<const double> TE = columnsOf(state.TE, 1, n);
+  double* os = data.OS.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) os[at] = OXSAT(TE.column(at)[0], elm[at].elevation);
   for (long j = 1; j <= model.counts.nHw; ++j) data.OSHW(j) = OXSAT(state.TEHW(j), model.HW(j).elevation);
 }
 
@@ -255,13 +298,18 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
 
 // Step 19: mass flows to rates of concentration.
 void finalDivision(const SimulationModel& model, Derivatives& d) {
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const ElementRecord& e = model.ELM(i);
-    double* dc = &d.DC(1, i);
+  const long n = model.counts.nElem;
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const Columns<double> DC = columnsOf(d.DC, kBottomAlgae, n);
+  double* dinb = d.DINB.checkedRange(1, n);
+  double* dipb = d.DIPB.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) {
+    const ElementRecord& e = elm[at];
+    double* dc = DC.column(at);
     for (std::size_t r = 0; r < kTransported; ++r) dc[r] = dc[r] / e.volume;
-    d.DC(kBottomAlgae, i) = d.DC(kBottomAlgae, i) / e.bottomAlgaeArea;
-    d.DINB(i) = d.DINB(i) / e.bottomAlgaeArea;
-    d.DIPB(i) = d.DIPB(i) / e.bottomAlgaeArea;
+    dc[kBottomAlgae - 1] = dc[kBottomAlgae - 1] / e.bottomAlgaeArea;
+    dinb[at] = dinb[at] / e.bottomAlgaeArea;
+    dipb[at] = dipb[at] / e.bottomAlgaeArea;
   }
 }
 
@@ -331,16 +379,27 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
   oxygenSaturation(model, state, data);
   // 17.-18. Transport, then the kinetics of every element.
   transport(model, state, work, data, derivatives);
-  for (long i = 1; i <= counts.nElem; ++i) {
+  // The tables of elements 1..nElem are checked once here and read entry by entry below.
+  const long n = counts.nElem;
+  const CorrectedRateEntries corrected = correctedRateEntries(work.corrected, 1, n);
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const double* phs = work.PHS.checkedRange(1, n);
+  const double* k1s = work.K1S.checkedRange(1, n);
+  const double* k2s = work.K2S.checkedRange(1, n);
+  const double* khs = work.KHS.checkedRange(1, n);
+  const double* jsnt = work.JSNT.checkedRange(1, n);
+  const double* os = data.OS.checkedRange(1, n);
+  double* iat = work.IAT.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) {
     ElementKineticsInput input;
-    input.pH = work.PHS(i);
-    input.K1 = work.K1S(i);
-    input.K2 = work.K2S(i);
-    input.KH = work.KHS(i);
-    input.solar = work.JSNT(i);
-    input.oxygenSaturation = data.OS(i);
-    elementKinetics(i, model.ELM(i), model.rates, model.lightHeat, work.corrected, state, input, work.IAT(i),
-                    work.CSOD, derivatives, data, console);
+    input.pH = phs[at];
+    input.K1 = k1s[at];
+    input.K2 = k2s[at];
+    input.KH = khs[at];
+    input.solar = jsnt[at];
+    input.oxygenSaturation = os[at];
+    elementKinetics(at + 1, elm[at], model.rates, model.lightHeat, corrected, at, state, input, iat[at], work.CSOD,
+                    derivatives, data, console);
   }
   // 19.
   finalDivision(model, derivatives);
@@ -724,8 +783,38 @@ double ammoniumPreference(double NH4, double NO3, double kh) {
 
 }  // namespace
 
+CorrectedRateEntries correctedRateEntries(const TemperatureCorrectedRates& c, long first, long last) {
+  return {c.KHCT.checkedRange(first, last),
+          c.KDCST.checkedRange(first, last),
+          c.KDCT.checkedRange(first, last),
+          c.KGAFT.checkedRange(first, last),
+          c.KDEAFT.checkedRange(first, last),
+          c.KREAFT.checkedRange(first, last),
+          c.KEXAFT.checkedRange(first, last),
+          c.KHNT.checkedRange(first, last),
+          c.KHPT.checkedRange(first, last),
+          c.KNT.checkedRange(first, last),
+          c.KDTT.checkedRange(first, last),
+          c.KPATHT.checkedRange(first, last),
+          c.KIT.checkedRange(first, last),
+          c.KAT.checkedRange(first, last),
+          c.KGAT.checkedRange(first, last),
+          c.KDEAT.checkedRange(first, last),
+          c.KREAT.checkedRange(first, last),
+          c.VDIT.checkedRange(first, last),
+          c.KACT.checkedRange(first, last)};
+}
+
 void elementKinetics(long i, const ElementRecord& element, const RateParams& rates, const LightHeatParams& lightHeat,
                      const TemperatureCorrectedRates& corrected, const IntegrationState& state,
+                     const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
+                     IntegrationData& data, std::ostream& console) {
+  elementKinetics(i, element, rates, lightHeat, correctedRateEntries(corrected, i, i), 0, state, input, IAT, CSOD,
+                  derivatives, data, console);
+}
+
+void elementKinetics(long i, const ElementRecord& element, const RateParams& rates, const LightHeatParams& lightHeat,
+                     const CorrectedRateEntries& corrected, long at, const IntegrationState& state,
                      const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
                      IntegrationData& data, std::ostream& console) {
   const ReachRecord& r = *element.reach;
@@ -769,9 +858,9 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double phiLightPhyto =
       phytoplanktonLightLimitation(rates.phytoLightModel, IAT, rates.kLightPhyto, ke, H, attenuation);
 
-  const double Gp = phiPhyto * phiLightPhyto * corrected.KGAT(i) * V * Ap;
-  const double Rp = fRp * corrected.KREAT(i) * V * Ap;
-  const double Dp = corrected.KDEAT(i) * V * Ap;
+  const double Gp = phiPhyto * phiLightPhyto * corrected.KGAT[at] * V * Ap;
+  const double Rp = fRp * corrected.KREAT[at] * V * Ap;
+  const double Dp = corrected.KDEAT[at] * V * Ap;
   const double Sp = r.vsPhyto * As * Ap;
   double& dcPhyto = dc[10];
   dcPhyto = dcPhyto + (Gp - Rp - Dp - Sp);  // the net rate of the phytoplankton, added to its transport
@@ -787,11 +876,11 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   const double phiLightBottom = bottomAlgaeLightLimitation(rates.botAlgLightModel, Ib, rates.kLightBotAlg);
 
   const double Gb = zeroOrderBottomAlgaeGrowth(rates)
-                        ? phiBottom * phiLightBottom * corrected.KGAFT(i) * Ab
-                        : phiBottom * phiLightBottom * corrected.KGAFT(i) * Ab * B * (1.0 - B / rates.botAlgCapacity);
-  const double Rb = fRb * corrected.KREAFT(i) * Ab * B;
-  const double Eb = corrected.KEXAFT(i) * Ab * B;
-  const double Db = corrected.KDEAFT(i) * Ab * B;
+                        ? phiBottom * phiLightBottom * corrected.KGAFT[at] * Ab
+                        : phiBottom * phiLightBottom * corrected.KGAFT[at] * Ab * B * (1.0 - B / rates.botAlgCapacity);
+  const double Rb = fRb * corrected.KREAFT[at] * Ab * B;
+  const double Eb = corrected.KEXAFT[at] * Ab * B;
+  const double Db = corrected.KDEAFT[at] * Ab * B;
   dc[15] = Gb - Rb - Db;  // excretion releases nutrients, not dry weight
 
   const double nitrogenSaturation = rates.ksnBotAlg + C7 + C8;
@@ -843,17 +932,17 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   data.JSRPPR(i) = jsrpPr;
 
   // Process rates of the water column.
-  const double Dd = corrected.KDTT(i) * V * C12;
+  const double Dd = corrected.KDTT[at] * V * C12;
   const double Sd = r.vsDetritus * As * C12;
-  const double Hn = corrected.KHNT(i) * V * C6;
+  const double Hn = corrected.KHNT[at] * V * C6;
   const double Sn = r.vsOrgN * As * C6;
-  const double Nit = fNitr * corrected.KNT(i) * V * C7;
-  const double Den = C5 / (kFastCbodHalfSaturation + C5) * fDenitr * corrected.KIT(i) * V * C8;
-  const double Hp = corrected.KHPT(i) * V * C9;
+  const double Nit = fNitr * corrected.KNT[at] * V * C7;
+  const double Den = C5 / (kFastCbodHalfSaturation + C5) * fDenitr * corrected.KIT[at] * V * C8;
+  const double Hp = corrected.KHPT[at] * V * C9;
   const double Sop = r.vsOrgP * As * C9;
-  const double Hc = corrected.KHCT(i) * V * C4;
-  const double Os = fCbod * corrected.KDCST(i) * V * C4;
-  const double Of = fCbod * corrected.KDCT(i) * V * C5;
+  const double Hc = corrected.KHCT[at] * V * C4;
+  const double Os = fCbod * corrected.KDCST[at] * V * C4;
+  const double Of = fCbod * corrected.KDCT[at] * V * C5;
 
   double& dcDetritus = dc[11];
   dcDetritus = dcDetritus - Dd - Sd + rates.rda * Dp + Db;
@@ -866,7 +955,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
 
   double& dcNO3 = dc[7];
   dcNO3 = dcNO3 + Nit - Den - (1.0 - Pap) * rates.rna * Gp - (1.0 - Pab) * UN + jno3Pr * As -
-          corrected.VDIT(i) * As * C8;
+          corrected.VDIT[at] * As * C8;
 
   double& dcOrgP = dc[8];
   dcOrgP = dcOrgP + rates.rpa * Dp + PDb - Hp - Sop;
@@ -886,7 +975,7 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   dcISS = dcISS - r.vsISS * As * C2;
 
   double& dcOxygen = dc[2];
-  dcOxygen = dcOxygen + corrected.KAT(i) * V * (input.oxygenSaturation - C3) - Os - Of - rates.ron * Nit -
+  dcOxygen = dcOxygen + corrected.KAT[at] * V * (input.oxygenSaturation - C3) - Os - Of - rates.ron * Nit -
              rates.roa * Rp + rates.roa * Gp * Pap +
              rates.roa * Gp * (1.0 - Pap) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium - carbonOxygen * Rb +
              carbonOxygen * Gb * Pab + carbonOxygen * Gb * (1.0 - Pab) * kOxygenGrowthOnNitrate / kOxygenGrowthOnAmmonium -
@@ -903,13 +992,13 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
   double& dcInorgC = dc[14];
   dcInorgC = dcInorgC - rates.ticPhyto * Gp + rates.ticPhyto * Rp + rates.ticCbod * Of + rates.ticCbod * Os -
              rates.ticBotAlg * Gb + rates.ticBotAlg * Rb + rates.ticCbod * CSOD * As +
-             corrected.KACT(i) * V * (input.KH * rates.pCO2 - alpha0 * C15);
+             corrected.KACT[at] * V * (input.KH * rates.pCO2 - alpha0 * C15);
 
   // Pathogens: decay, light mortality from the hourly surface radiation averaged over the depth,
   // and settling.
   const double lightMortality = rates.pathLightEff * (J / kHoursPerDay) * (1.0 - attenuation) / (ke * H);
   double& dcPathogen = dc[12];
-  dcPathogen = dcPathogen - (corrected.KPATHT(i) + lightMortality) * V * C13 - rates.vsPathogen * As * C13;
+  dcPathogen = dcPathogen - (corrected.KPATHT[at] + lightMortality) * V * C13 - rates.vsPathogen * As * C13;
 }
 
 }  // namespace varnok

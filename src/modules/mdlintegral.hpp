@@ -369,6 +369,19 @@ void elementKinetics(long i, const ElementRecord& element, const RateParams& rat
                      const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
                      IntegrationData& data, std::ostream& console);
 
+// The corrected rates of a run of elements first..last, checked once: entry 0 of each is
+// element `first`, read without a further check.
+struct CorrectedRateEntries {
+  const double *KHCT, *KDCST, *KDCT, *KGAFT, *KDEAFT, *KREAFT, *KEXAFT, *KHNT, *KHPT, *KNT, *KDTT, *KPATHT, *KIT, *KAT, *KGAT, *KDEAT, *KREAT, *VDIT, *KACT;
+};
+CorrectedRateEntries correctedRateEntries(const TemperatureCorrectedRates& corrected, long first, long last);
+
+// The same kinetics, with element i's corrected rates at entry `at` of `corrected`.
+void elementKinetics(long i, const ElementRecord& element, const RateParams& rates, const LightHeatParams& lightHeat,
+                     const CorrectedRateEntries& corrected, long at, const IntegrationState& state,
+                     const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,
+                     IntegrationData& data, std::ostream& console);
+
 // ---------------------------------------------------------------------------------------------
 // Sediment diagenesis: steady two-layer bed model under one element. Concentrations mg/L,
 // fluxes g/(m2 d), positive from sediment to water. A demand that has not met its 0.1 % test by

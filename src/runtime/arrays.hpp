@@ -106,6 +106,13 @@ class Array2 {
   [[gnu::always_inline]] T& operator()(long r, long c) { return data_[offset(r, c)]; }
   [[gnu::always_inline]] const T& operator()(long r, long c) const { return data_[offset(r, c)]; }
 
+  // For loops over the columns first..last that walk the entries without a check each:
+  // checks both end columns (408 if either lies outside the bounds) and returns the address of
+  // the first row of column `first`; each next column starts `rows()` entries further. An
+  // empty range (last < first) checks nothing.
+  long rows() const { return rows_; }
+  T* checkedColumns(long first, long last) { return data_.data() + columnOffset(first, last); }
+  const T* checkedColumns(long first, long last) const { return data_.data() + columnOffset(first, last); }
   // Copies the values (and bounds) of another table; a table of the same shape takes them
   // without allocating.
   void assignValues(const Array2& other) {
@@ -125,6 +132,11 @@ class Array2 {
     if (kc >= static_cast<std::size_t>(cols_)) [[unlikely]]
       throwIndexOutOfBounds(c, colLower_, colUpper());
     return kc * static_cast<std::size_t>(rows_) + kr;
+  }
+  std::size_t columnOffset(long first, long last) const {
+    if (last < first) return 0;
+    (void)offset(rowLower_, last);
+    return offset(rowLower_, first);
   }
   long rowLower_ = 1, colLower_ = 1, rows_ = 0, cols_ = 0;
   std::vector<T> data_;
