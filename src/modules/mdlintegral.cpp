@@ -116,8 +116,11 @@ Outflow elementOutflow(const SimulationModel& model, const EvaluationWork& work,
 // Step 6: deficit ratios of the drops below every element but the last, and below every
 // headwater.
 void damRatios(const SimulationModel& model, const IntegrationState& state, EvaluationWork& work) {
-  for (long i = 1; i <= model.counts.nElem - 1; ++i)
-    work.DAM(i) = damDeficitRatio(model.ELM(i).dropHeight * kFeetPerMetre, state.TE(1, i));
+  const long n = model.counts.nElem - 1;
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const Columns<const double> TE = columnsOf(state.TE, 1, n);
+  double* dam = work.DAM.checkedRange(1, n);
+  for (long at = 0; at < n; ++at) dam[at] = damDeficitRatio(elm[at].dropHeight * kFeetPerMetre, TE.column(at)[0]);
   for (long j = 1; j <= model.counts.nHw; ++j)
     work.DAMHW(j) = damDeficitRatio(model.HW(j).dropHeight * kFeetPerMetre, state.TEHW(j));
 }
@@ -161,11 +164,18 @@ void heatTransport(const SimulationModel& model, const IntegrationState& state, 
   const double rho = model.lightHeat.rhoWater;
   const double cp = model.lightHeat.cpWater;
   const Array2<double>& TE = state.TE;
+  const long n = model.counts.nElem;
+  const TopoNode* topo = model.TOPO.checkedRange(1, n);
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const QualityRecord* loads = work.loads.LOAD.checkedRange(1, n);
+  const Columns<const double> TEi = columnsOf(TE, 1, n);
+  const Columns<double> DTE = columnsOf(d.DTE, 1, n);
   long j = 0;
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const TopoNode& node = model.TOPO(i);
-    const ElementRecord& e = model.ELM(i);
-    const double Ti = TE(1, i);
+  for (long at = 0; at < n; ++at) {
+    const long i = at + 1;
+    const TopoNode& node = topo[at];
+    const ElementRecord& e = elm[at];
+    const double Ti = TEi.column(at)[0];
     double F;
     if (node.isHeadwaterTop) {
       ++j;
@@ -186,10 +196,10 @@ void heatTransport(const SimulationModel& model, const IntegrationState& state, 
       }
     }
     F = F - e.flowPerDay * Ti * rho * cp;
-    F = F + e.inflowPerDay * work.loads.LOAD(i).temperature * rho * cp;
+    F = F + e.inflowPerDay * loads[at].temperature * rho * cp;
     F = F - e.abstractionPerDay * Ti * rho * cp;
     F = F + (TE(1, node.down) - Ti) * e.dispersionPerDay * rho * cp;
-    d.DTE(1, i) = F;
+    DTE.column(at)[0] = F;
   }
 }
 
@@ -250,11 +260,18 @@ double withOwnTerms(double s, const ElementRecord& e, double ci, double loadC, d
 void transport(const SimulationModel& model, const IntegrationState& state, const EvaluationWork& work,
                const IntegrationData& data, Derivatives& d) {
   const Array2<double>& C = state.C;
+  const long n = model.counts.nElem;
+  const TopoNode* topo = model.TOPO.checkedRange(1, n);
+  const ElementRecord* elm = model.ELM.checkedRange(1, n);
+  const QualityRecord* loads = work.loads.LOAD.checkedRange(1, n);
+  const Columns<const double> Ci = columnsOf(C, kTransported, n);
+  const Columns<double> DC = columnsOf(d.DC, kTransported, n);
   long j = 0;
-  for (long i = 1; i <= model.counts.nElem; ++i) {
-    const TopoNode& node = model.TOPO(i);
-    const ElementRecord& e = model.ELM(i);
-    const QualityRecord& load = work.loads.LOAD(i);
+  for (long at = 0; at < n; ++at) {
+    const long i = at + 1;
+    const TopoNode& node = topo[at];
+    const ElementRecord& e = elm[at];
+    const QualityRecord& load = loads[at];
     const long down = node.down;
     const bool top = node.isHeadwaterTop;
     const bool junction = !top && node.receivesTributary;
@@ -266,12 +283,12 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
     const Outflow first = top ? headwaterOutflow(model, work, data, j) : elementOutflow(model, work, data, u);
     const Outflow second = junction ? elementOutflow(model, work, data, t) : first;
     // Constituent k of a column is entry k - 1 of its contiguous values.
-    const double* ci = &C(1, i);
+    const double* ci = Ci.column(at);
     const double* cu = top ? &state.CHW(1, j) : &C(1, u);
     const double* ct = junction ? &C(1, t) : cu;
     const double* cd = &C(1, down);
     const double* cLoad = &load.C[1];
-    double* dc = &d.DC(1, i);
+    double* dc = DC.column(at);
     // The loops below run over plain values without a branch per constituent, so that the
     // compiler may do several constituents at once (each with the same operations).
     double inFirst[kTransported];
