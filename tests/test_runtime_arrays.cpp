@@ -52,6 +52,11 @@ TEST(Arrays, IndexesInsideTheirBoundsOnly) {
       {"range 1..5", kIndexOutOfBounds, [&] { (void)perElement.checkedRange(1, 5); }},
       {"range 0..4", kIndexOutOfBounds, [&] { (void)perElement.checkedRange(0, 4); }},
       {"empty range of an empty table", 0, [] { Array1<double> none; (void)none.checkedRange(1, 0); }},
+      {"columns 0..5", 0, [&] { EXPECT_EQ(state.checkedColumns(0, 5), &state(1, 0)); }},
+      {"columns 2..3, next column", 0, [&] { EXPECT_EQ(state.checkedColumns(2, 3) + state.rows(), &state(1, 3)); }},
+      {"columns 0..6", kIndexOutOfBounds, [&] { (void)state.checkedColumns(0, 6); }},
+      {"columns -1..5", kIndexOutOfBounds, [&] { (void)state.checkedColumns(-1, 5); }},
+      {"no columns of an empty table", 0, [] { Array2<double> none; (void)none.checkedColumns(1, 0); }},
   };
   for (const Case& c : cases) EXPECT_EQ(diagnosticOf(c.access), c.expected) << c.what;
 }
