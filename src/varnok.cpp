@@ -1,9 +1,12 @@
 #include "varnok.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <new>
+#include <optional>
 
 #include "input.hpp"
 #include "modules/mdlSolarCalc.hpp"
@@ -34,6 +37,8 @@ constexpr const char* kBanner[4] = {
 
 constexpr std::string_view kRunningLine = " Program is running, please wait...";
 constexpr std::string_view kUnknownAllocationStop = "dynamic memory allocation failed!";
+// The main program's name in the routine trace.
+constexpr const char* kMainRoutine = "VARNOK";
 
 // The wall clock in counts of 1/10000 s, as a 32-bit count that wraps.
 int32 clockCount() {
@@ -52,10 +57,23 @@ void writeResult(Run& run, TextFileWriter& result) {
          run.evaluation, run.sources, run.counts, run.evaluation.loads);
 }
 
+// True when `resultPath` names an existing file that is one of `protectedPaths`: same device
+// and inode, so every spelling of the path, symbolic and hard links included, is caught.
+bool resultIsProtectedFile(const std::string& resultPath, std::initializer_list<std::string> protectedPaths) {
+  struct stat result {};
+  if (::stat(resultPath.c_str(), &result) != 0) return false;
+  for (const std::string& path : protectedPaths) {
+    struct stat other {};
+    if (::stat(path.c_str(), &other) == 0 && other.st_dev == result.st_dev && other.st_ino == result.st_ino)
+      return true;
+  }
+  return false;
+}
+
 // The steps of the run that can stop or fail; everything that must be reported is thrown.
 void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   std::ostream& console = *run.console;
-  RoutineScope scope(run.trace, "VARNOK");
+  RoutineScope scope(run.trace, kMainRoutine);
 
   // 2. Wall clock.
   const int32 t0 = clockCount();
@@ -87,8 +105,15 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
 
   // 19. The result file, replacing an earlier one; a path that cannot be written ends here.
+  // Creating it over the model input file, the control file or the error log would destroy
+  // the model or the run's own messages, so such a path stops the run before anything is
+  // created or emptied.
+  const std::string resultFile(resultPath.trimmed());
+  if (resultIsProtectedFile(resultFile, {std::string(inputPath.trimmed()), std::string(messagePath.trimmed()),
+                                         std::string(logPath.trimmed())}))
+    fatalStop(kResultFileClashLog, kResultFileClashStop);
   TextFileWriter result;
-  result.open(std::string(resultPath.trimmed()));
+  result.open(resultFile);
 
   // 20. The simulation.
   INTEGRATION(run);
@@ -113,17 +138,27 @@ void writeActiveRoutines(const RoutineTrace& trace, std::ostream& errors) {
   for (auto it = active.rbegin(); it != active.rend(); ++it) errors << "  " << *it << '\n';
 }
 
+// Writes the stop's line to the error log and the stop text to the standard error stream. An
+// error log that cannot take the line (a full device, say) is a failed file operation of the
+// main program: diagnostic 29 naming the log, raised after the stop text, so the run never
+// looks like a normal end.
 void stopRun(TextFileWriter& errorLog, const std::string& logLine, const std::string& stopText,
-             std::ostream& errors) {
+             std::ostream& errors, RoutineTrace& trace) {
+  std::optional<RuntimeDiagnostic> logFailed;
   if (errorLog.isOpen()) {
     try {
       errorLog.writeRecord(logLine);
       errorLog.flush();
-    } catch (const RuntimeDiagnostic&) {
-      // The stop text below still reports the stop.
+    } catch (const RuntimeDiagnostic& failed) {
+      logFailed = failed;
     }
   }
   errors << stopText << '\n';
+  if (logFailed) {
+    trace.clear();
+    trace.enter(kMainRoutine);
+    throw *logFailed;
+  }
 }
 
 }  // namespace
@@ -165,16 +200,23 @@ int runProgram(const Path260& exeDir, std::ostream& console, std::ostream& error
   TextFileWriter errorLog;
   int status = 0;
   try {
-    simulate(run, exeDir, errorLog);
-  } catch (const FatalStop& stop) {
-    stopRun(errorLog, stop.logLine(), stop.stopText(), errors);
+    try {
+      simulate(run, exeDir, errorLog);
+    } catch (const FatalStop& stop) {
+      stopRun(errorLog, stop.logLine(), stop.stopText(), errors, run.trace);
+    } catch (const std::bad_alloc&) {
+      stopRun(errorLog, freeFormatLine({kInsufficientMemory}), std::string(kUnknownAllocationStop), errors,
+              run.trace);
+    }
+    // Closing the error log writes out what is buffered; a failure is the main program's.
+    run.trace.clear();
+    run.trace.enter(kMainRoutine);
+    errorLog.finish();
   } catch (const RuntimeDiagnostic& diagnostic) {
     console.flush();
     errors << diagnostic.message() << '\n';
     writeActiveRoutines(run.trace, errors);
     status = diagnostic.number();
-  } catch (const std::bad_alloc&) {
-    stopRun(errorLog, freeFormatLine({kInsufficientMemory}), std::string(kUnknownAllocationStop), errors);
   }
   console.flush();
   errorLog.close();

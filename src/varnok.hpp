@@ -14,6 +14,12 @@ struct Run;
 
 inline constexpr std::string_view kProgramName = "VARNOK";
 
+// The result path names the model input file, the control file or the error log.
+inline constexpr std::string_view kResultFileClashLog =
+    "* The result file must not be the model input file, message.dat or err.log!";
+inline constexpr std::string_view kResultFileClashStop =
+    "The result file must not be the model input file, message.dat or err.log!";
+
 // The folder of the running executable without its trailing separator, blank-padded to its
 // length; all blanks when the path cannot be had or holds no separator.
 Path260 GETEXEDIRECTORY();

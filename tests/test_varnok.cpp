@@ -2,7 +2,9 @@
 // as a user runs it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "program_folder.hpp"
@@ -78,6 +80,106 @@ TEST(RunDriver, ControlFileCases) {
       ASSERT_NE(at, std::string::npos) << r.out;
       EXPECT_EQ(r.out.substr(r.out.size() - 9), " seconds\n") << c.name;
     }
+  }
+}
+
+// `model` with the start `from` of one of its lines replaced by `to`.
+std::string withLineStart(std::string model, const std::string& from, const std::string& to) {
+  const std::size_t at = model.find("\n" + from);
+  if (at == std::string::npos) throw std::runtime_error("no line starts with " + from);
+  return model.replace(at + 1, from.size(), to);
+}
+
+TEST(RunDriver, ResultPathNamingTheModelTheControlFileOrTheErrorLogStopsBeforeAnythingIsCreated) {
+  struct Case {
+    const char* name;
+    const char* result;  // relative to the program folder
+  } cases[] = {
+      {"the model by its own path", "model.inp"},
+      {"the model through a folder and back", "sub/../model.inp"},
+      {"the model through a symbolic link", "model-link.inp"},
+      {"the model through a hard link", "model-hard.inp"},
+      {"message.dat", "message.dat"},
+      {"message.dat spelt with ./", "./message.dat"},
+      {"message.dat through a symbolic link", "control-link"},
+      {"err.log", "err.log"},
+      {"err.log spelt with a doubled slash", "sub//../err.log"},
+      {"err.log through a symbolic link", "log-link"},
+  };
+  const std::string model = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
+  for (const Case& c : cases) {
+    ProgramFolder folder;
+    const fs::path& dir = folder.dir();
+    folder.write("model.inp", model);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(dir / "model.inp", dir / "model-link.inp");
+    fs::create_hard_link(dir / "model.inp", dir / "model-hard.inp");
+    fs::create_symlink("message.dat", dir / "control-link");
+    fs::create_symlink("err.log", dir / "log-link");
+    folder.write("err.log", "earlier run\r\n");
+    const std::string message = "'" + (dir / "model.inp").string() + "'\r\n'" + dir.string() + "/" + c.result + "'\r\n";
+    folder.write("message.dat", message);
+    const RunResult r = folder.run();
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(folder.read("err.log"), " * The result file must not be the model input file, message.dat or err.log!\r\n")
+        << c.name;
+    EXPECT_EQ(r.err, "The result file must not be the model input file, message.dat or err.log!\n") << c.name;
+    EXPECT_EQ(folder.read("model.inp"), model) << c.name;
+    EXPECT_EQ(folder.read("message.dat"), message) << c.name;
+    EXPECT_EQ(r.out.find("Integrating"), std::string::npos) << c.name;
+    EXPECT_EQ(r.out.find("elapsed time"), std::string::npos) << c.name;
+  }
+}
+
+TEST(RunDriver, ResultPathNamingAnotherExistingFileReplacesIt) {
+  ProgramFolder folder;
+  const fs::path& dir = folder.dir();
+  folder.write("model.inp", readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp"));
+  folder.write("result.out", "earlier result\r\n");
+  folder.write("message.dat", "'" + (dir / "model.inp").string() + "' '" + (dir / "result.out").string() + "'\n");
+  const RunResult r = folder.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.read("err.log"), "");
+  EXPECT_NE(folder.read("result.out").find("** Hydraulics Summary **"), std::string::npos);
+}
+
+// An error log on a full device: a stop whose line cannot be written ends with diagnostic 29
+// naming the log after the stop text, never with the status of a normal end; a normal run
+// writes nothing there and ends as usual.
+TEST(RunDriver, ErrorLogThatCannotBeWrittenIsAFailedFileOperation) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  const std::string example = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
+  // Without headwater flows the upper elements hold no water and the run stops on its last day.
+  const std::string dry =
+      withLineStart(withLineStart(example, "1 'Clearwater headwater' 2.5 ", "1 'Clearwater headwater' 0 "),
+                    "2 'Birch Creek spring' 0.6 ", "2 'Birch Creek spring' 0 ");
+  struct Case {
+    const char* name;
+    std::string model;
+    const char* stopText;  // nullptr: a normal run
+  } cases[] = {
+      {"a refused model", withLineStart(example, "4 2 15 ", "4 2 16 "),
+       "Total elements should equal the sum of the reach elements!"},
+      {"a stop during the simulation", dry, "maximum iterations exceeded."},
+      {"a normal run", example, nullptr},
+  };
+  for (const Case& c : cases) {
+    ProgramFolder folder;
+    const fs::path& dir = folder.dir();
+    folder.write("model.inp", c.model);
+    fs::create_symlink("/dev/full", dir / "err.log");
+    folder.write("message.dat", "'" + (dir / "model.inp").string() + "' '" + (dir / "result.out").string() + "'\n");
+    const RunResult r = folder.run();
+    if (c.stopText == nullptr) {
+      EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.status, 29) << c.name << "\n" << r.err;
+    const std::string expected = std::string(c.stopText) + "\nerror 29: file not found or cannot be opened (write failed), file '" +
+                                 (dir / "err.log").string() + "'\nactive routines, innermost first:\n  VARNOK\n";
+    EXPECT_EQ(r.err, expected) << c.name;
+    EXPECT_EQ(r.out.find("elapsed time"), std::string::npos) << c.name;
   }
 }
 

@@ -21,7 +21,10 @@ void TextFileWriter::writeRecord(std::string_view record) {
   if (!stream_) throw RuntimeDiagnostic(kFileNotFound, path_, 0, {}, "write failed");
 }
 
-void TextFileWriter::flush() { stream_.flush(); }
+void TextFileWriter::flush() {
+  stream_.flush();
+  if (!stream_) throw RuntimeDiagnostic(kFileNotFound, path_, 0, {}, "write failed");
+}
 
 void TextFileWriter::finish() {
   if (!stream_.is_open()) return;

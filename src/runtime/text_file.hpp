@@ -17,6 +17,7 @@ class TextFileWriter {
   bool isOpen() const { return stream_.is_open(); }
   // Writes one record followed by CR LF. A failed write is diagnostic 29 naming the path.
   void writeRecord(std::string_view record);
+  // Writes out what is buffered; a failed write is diagnostic 29 naming the path.
   void flush();
   // Writes out what is buffered and closes the file; a failed write is diagnostic 29 naming
   // the path.
