@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "temporary_folder.hpp"
@@ -22,6 +23,13 @@ inline std::string readFile(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// `model` with the start `from` of one of its lines replaced by `to`.
+inline std::string withLineStart(std::string model, const std::string& from, const std::string& to) {
+  const std::size_t at = model.find("\n" + from);
+  if (at == std::string::npos) throw std::runtime_error("no line starts with " + from);
+  return model.replace(at + 1, from.size(), to);
 }
 
 struct RunResult {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <array>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct ExampleRun {
   std::string model;   // file name in the examples folder
   std::string method;  // integration method written into record 4
 };
+
+// The parameter as GoogleTest lists it: "network.inp under Adaptive step".
+void PrintTo(const ExampleRun& run, std::ostream* os) { *os << run.model << " under " << run.method; }
 
 std::vector<ExampleRun> exampleRuns() {
   std::vector<std::string> models;

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "program_folder.hpp"
@@ -81,13 +80,6 @@ TEST(RunDriver, ControlFileCases) {
       EXPECT_EQ(r.out.substr(r.out.size() - 9), " seconds\n") << c.name;
     }
   }
-}
-
-// `model` with the start `from` of one of its lines replaced by `to`.
-std::string withLineStart(std::string model, const std::string& from, const std::string& to) {
-  const std::size_t at = model.find("\n" + from);
-  if (at == std::string::npos) throw std::runtime_error("no line starts with " + from);
-  return model.replace(at + 1, from.size(), to);
 }
 
 TEST(RunDriver, ResultPathNamingTheModelTheControlFileOrTheErrorLogStopsBeforeAnythingIsCreated) {
