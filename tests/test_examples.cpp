@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
