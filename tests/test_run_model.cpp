@@ -1,6 +1,8 @@
 // The script that runs any model, tools/run_model.sh, as users call it: each call runs in a
 // folder of its own, so runs started at the same time never read each other's control file or
-// error log, and each reports its own verdict.
+// error log, and each reports its own verdict and says which result file the user is looking
+// at. Both scripts that run the program, run_model.sh and update_regression.sh, keep working
+// with a TMPDIR too long for the program's paths or holding a quote.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,32 +17,57 @@ namespace {
 
 using namespace varnok::testing;
 
-std::string shellQuoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// The path in single quotes, a quote inside written as '\''.
+std::string shellQuoted(const fs::path& path) {
+  std::string quoted = "'";
+  for (const char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
-// The shell command of one call, its console output in NAME.txt and its exit status in NAME.rc.
-std::string call(const fs::path& dir, const std::string& name) {
-  const fs::path script = fs::path(VARNOK_TOOLS_DIR) / "run_model.sh";
-  return "{ bash " + shellQuoted(script) + " " + shellQuoted(dir / (name + ".inp")) + " " + shellQuoted(dir / (name + ".out")) +
-         " " + shellQuoted(dir / "bin" / "varnok") + " >" + shellQuoted(dir / (name + ".txt")) + " 2>&1; echo $? >" +
+// The shell command `command` with its console output in NAME.txt and its exit status in NAME.rc.
+std::string recorded(const fs::path& dir, const std::string& name, const std::string& command) {
+  return "{ " + command + " >" + shellQuoted(dir / (name + ".txt")) + " 2>&1; echo $? >" +
          shellQuoted(dir / (name + ".rc")) + "; }";
 }
+
+// One call of run_model.sh on NAME.inp with the result NAME.out, recorded as NAME.txt and NAME.rc.
+std::string call(const fs::path& dir, const std::string& name) {
+  const fs::path script = fs::path(VARNOK_TOOLS_DIR) / "run_model.sh";
+  return recorded(dir, name,
+                  "bash " + shellQuoted(script) + " " + shellQuoted(dir / (name + ".inp")) + " " +
+                      shellQuoted(dir / (name + ".out")) + " " + shellQuoted(dir / "bin" / "varnok"));
+}
+
+// A test folder with a copy of the built executable in bin/, for the scripts' EXECUTABLE.
+void addExecutable(const ProgramFolder& folder) {
+  fs::create_directory(folder.dir() / "bin");
+  fs::copy_file(VARNOK_EXECUTABLE, folder.dir() / "bin" / "varnok");
+}
+
+// Runs shell commands from a file of the folder, as a user's shell would.
+void runShell(const ProgramFolder& folder, const std::string& commands) {
+  folder.write("commands.sh", commands + "\n");
+  const int raw = std::system(("bash " + shellQuoted(folder.dir() / "commands.sh")).c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+}
+
+const std::string& clearwater() {
+  static const std::string text = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
+  return text;
+}
+std::string refusedModel() { return withLineStart(clearwater(), "4 2 15 ", "4 2 16 "); }
 
 TEST(RunModelScript, TwoRunsAtOnceEachGetTheirOwnVerdict) {
   ProgramFolder folder;
   const fs::path& dir = folder.dir();
-  fs::create_directory(dir / "bin");
-  fs::copy_file(VARNOK_EXECUTABLE, dir / "bin" / "varnok");
+  addExecutable(folder);
   fs::create_directory(dir / "tmp");
-  const std::string example = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
   // A long good run, and a refused model started while it runs.
-  folder.write("good.inp", withLineStart(example, "'Pacific' 0.000415 0.0416667 5 ",
+  folder.write("good.inp", withLineStart(clearwater(), "'Pacific' 0.000415 0.0416667 5 ",
                                          "'Pacific' 0.000415 0.0416667 60 "));
-  folder.write("refused.inp", withLineStart(example, "4 2 15 ", "4 2 16 "));
-  const std::string both = "export TMPDIR=" + shellQuoted(dir / "tmp") + "; " + call(dir, "good") + " & sleep 0.05; " +
-                           call(dir, "refused") + "; wait";
-  folder.write("both.sh", both + "\n");
-  const int raw = std::system(("bash " + shellQuoted(dir / "both.sh")).c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  folder.write("refused.inp", refusedModel());
+  runShell(folder, "export TMPDIR=" + shellQuoted(dir / "tmp") + "; " + call(dir, "good") + " & sleep 0.05; " +
+                       call(dir, "refused") + "; wait");
 
   EXPECT_EQ(folder.read("good.rc"), "0\n") << folder.read("good.txt");
   EXPECT_EQ(folder.read("good.out.err.log"), "");
@@ -58,6 +85,109 @@ TEST(RunModelScript, TwoRunsAtOnceEachGetTheirOwnVerdict) {
   // Nothing written beside the executable; the runs' own folders are gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "bin"), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// The line about the result file tells today's result from an earlier one of the same name: a
+// run that ends before the result file is created leaves it as it was (or absent), a stop during
+// the simulation leaves it empty; only a normal end names it plainly.
+TEST(RunModelScript, SaysWhetherThisRunWroteTheResultFile) {
+  ProgramFolder folder;
+  const fs::path& dir = folder.dir();
+  addExecutable(folder);
+  const std::string earlier = "an earlier result\n";
+  // Without headwater flows the upper elements hold no water and the run stops on its last day.
+  const std::string dry =
+      withLineStart(withLineStart(clearwater(), "1 'Clearwater headwater' 2.5 ", "1 'Clearwater headwater' 0 "),
+                    "2 'Birch Creek spring' 0.6 ", "2 'Birch Creek spring' 0 ");
+  struct Case {
+    const char* name;
+    std::string model;
+    bool earlierResult;  // a result file of that name exists before the run
+    const char* status;
+    const char* says;  // after "result file: RESULT"
+    enum { Absent, Earlier, Empty, New } after;
+  } cases[] = {
+      {"refused", refusedModel(), true, "1\n", " was not written; an earlier one is left as it was\n", Case::Earlier},
+      {"refused_none", refusedModel(), false, "1\n", " was not written; there is none\n", Case::Absent},
+      {"truncated", clearwater().substr(0, 200), true, "24\n", " was not written; an earlier one is left as it was\n",
+       Case::Earlier},
+      {"dry", dry, true, "1\n", " is empty\n", Case::Empty},
+      {"good", clearwater(), true, "0\n", "\n", Case::New},
+  };
+  std::string calls;
+  for (const Case& c : cases) {
+    folder.write(std::string(c.name) + ".inp", c.model);
+    if (c.earlierResult) folder.write(std::string(c.name) + ".out", earlier);
+    calls += call(dir, c.name) + "\n";
+  }
+  runShell(folder, calls);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name(c.name);
+    const std::string console = folder.read(name + ".txt");
+    EXPECT_EQ(folder.read(name + ".rc"), c.status) << console;
+    const std::string line = "result file: " + fs::weakly_canonical(dir / (name + ".out")).string() + c.says;
+    EXPECT_NE(console.find(line), std::string::npos) << console;
+    const std::string result = folder.read(name + ".out");
+    switch (c.after) {
+      case Case::Absent: EXPECT_FALSE(folder.exists(name + ".out")); break;
+      case Case::Earlier: EXPECT_EQ(result, earlier); break;
+      case Case::Empty: EXPECT_TRUE(folder.exists(name + ".out") && result.empty()); break;
+      case Case::New: EXPECT_NE(result.find("** Diurnal Ouput **"), std::string::npos); break;
+    }
+  }
+}
+
+// The program reads <its folder>/message.dat with the path cut at 260 characters, and a quote in
+// a path of message.dat must be doubled. Both scripts run with a TMPDIR holding a quote and with
+// one of 245 characters (passed over for /tmp, with a note), and leave nothing in it.
+TEST(RunModelScript, ScriptsRunWithAQuoteOrALongPathInTmpdir) {
+  ProgramFolder folder;
+  const fs::path& dir = folder.dir();
+  addExecutable(folder);
+  fs::path longTmp = dir / "long";
+  while (longTmp.string().size() < 235) longTmp /= "folder";
+  if (longTmp.string().size() > 244) GTEST_SKIP() << "the test folder is too long: " << dir;
+  longTmp /= std::string(244 - longTmp.string().size(), 'x');
+  ASSERT_EQ(longTmp.string().size(), 245u);
+  // update_regression.sh in a copy of the source tree holding one example, so the kept result
+  // files of the tree are not touched.
+  const fs::path root = dir / "root";
+  fs::create_directories(root / "tools");
+  fs::create_directories(root / "examples");
+  fs::copy_file(fs::path(VARNOK_TOOLS_DIR) / "update_regression.sh", root / "tools" / "update_regression.sh");
+  fs::copy_file(VARNOK_EXAMPLES_DIR "/single_reach.inp", root / "examples" / "single_reach.inp");
+  folder.write("single_reach.inp", readFile(VARNOK_EXAMPLES_DIR "/single_reach.inp"));
+
+  const fs::path tmpdirs[] = {dir / "it's", longTmp};
+  for (const fs::path& tmpdir : tmpdirs) {
+    SCOPED_TRACE(tmpdir.string());
+    fs::create_directories(tmpdir);
+    fs::remove_all(root / "tests");
+    runShell(folder, "export TMPDIR=" + shellQuoted(tmpdir) + "; " + call(dir, "single_reach") + "; " +
+                         recorded(dir, "regression",
+                                  "bash " + shellQuoted(root / "tools" / "update_regression.sh") + " " +
+                                      shellQuoted(dir / "bin" / "varnok")));
+    const std::string note = "note: TMPDIR is too long for the program's 260-character paths";
+    const bool isLong = tmpdir == longTmp;
+    const std::string console = folder.read("single_reach.txt");
+    EXPECT_EQ(folder.read("single_reach.rc"), "0\n") << console;
+    EXPECT_NE(console.find("result file: " + fs::weakly_canonical(dir / "single_reach.out").string() + "\n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find(note) != std::string::npos, isLong) << console;
+    const std::string regression = folder.read("regression.txt");
+    EXPECT_EQ(folder.read("regression.rc"), "0\n") << regression;
+    EXPECT_EQ(regression.find(note) != std::string::npos, isLong) << regression;
+    for (const char* method : {"euler", "runge-kutta", "adaptive-step"}) {
+      const std::string file = std::string("single_reach.") + method + ".out";
+      EXPECT_TRUE(readFile(root / "tests" / "regression" / file) ==
+                  readFile(fs::path(VARNOK_TOOLS_DIR) / ".." / "tests" / "regression" / file))
+          << file << " differs from the kept one";
+    }
+    EXPECT_TRUE(fs::is_empty(tmpdir));
+  }
 }
 
 }  // namespace

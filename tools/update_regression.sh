@@ -14,14 +14,43 @@ if [ ! -x "$executable" ]; then
   exit 2
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+methods=('Euler' 'Runge-Kutta' 'Adaptive step')
+slug() { echo "$1" | tr 'A-Z ' 'a-z-'; }
+# The program cuts each path at 260 characters, counted in bytes.
+bytes() {
+  local LC_ALL=C
+  echo "${#1}"
+}
+# Each run's folder is <scratch>/<model>.<method>. The program finds it from the path of its own
+# executable, all links resolved, and reads <folder>/message.dat, cut at 260 bytes: with a longer
+# path the run would end with error 29. A TMPDIR too long for the longest of them is passed over
+# for /tmp, with a note.
+longest=0
+for model in "$root"/examples/*.inp; do
+  for method in "${methods[@]}"; do
+    n=$(bytes "/$(basename "$model" .inp).$(slug "$method")/message.dat")
+    [ "$n" -le "$longest" ] || longest=$n
+  done
+done
+fits() { [ $(($(bytes "$1") + longest)) -le 260 ]; }
+scratch=$(realpath -- "$(mktemp -d)")
+trap 'rm -rf -- "$scratch"' EXIT
+if ! fits "$scratch"; then
+  rm -rf -- "$scratch"
+  scratch=$(realpath -- "$(mktemp -d /tmp/tmp.XXXXXXXXXX)")
+  if ! fits "$scratch"; then
+    echo "the temporary folder $scratch is too long for the program's 260-character paths;" \
+      "set TMPDIR to a shorter folder" >&2
+    exit 2
+  fi
+  echo "note: TMPDIR is too long for the program's 260-character paths; the runs' folder is $scratch" >&2
+fi
 mkdir "$scratch/new"
 
 for model in "$root"/examples/*.inp; do
   name=$(basename "$model" .inp)
-  for method in 'Euler' 'Runge-Kutta' 'Adaptive step'; do
-    slug=$(echo "$method" | tr 'A-Z ' 'a-z-')
+  for method in "${methods[@]}"; do
+    slug=$(slug "$method")
     folder="$scratch/$name.$slug"
     mkdir "$folder"
     cp "$executable" "$folder/varnok"
@@ -31,7 +60,9 @@ for model in "$root"/examples/*.inp; do
       echo "$name: record 4 names no integration method" >&2
       exit 1
     fi
-    printf "'%s'\r\n'%s'\r\n" "$folder/model.inp" "$folder/result.out" >"$folder/message.dat"
+    # Each path quoted, a quote inside doubled (a TMPDIR may hold one); one CR LF record per path.
+    q="'"
+    printf '%s\r\n%s\r\n' "$q${folder//$q/$q$q}/model.inp$q" "$q${folder//$q/$q$q}/result.out$q" >"$folder/message.dat"
     status=0
     (cd "$scratch" && "$folder/varnok" >"$folder/stdout.txt" 2>"$folder/stderr.txt") || status=$?
     if [ "$status" -ne 0 ] || [ -s "$folder/err.log" ]; then
