@@ -61,11 +61,13 @@ mkdir -p "$(dirname "$result")"
 # reads <folder>/message.dat and writes <folder>/err.log, each path cut at 260 bytes: with a
 # longer folder the run would end with error 29. A TMPDIR too long for that is passed over
 # for /tmp, with a note.
-folder=$(realpath -- "$(mktemp -d "${TMPDIR:-/tmp}/varnok-run-XXXXXX")")
+folder=$(mktemp -d "${TMPDIR:-/tmp}/varnok-run-XXXXXX")
+folder=$(realpath -- "$folder")
 trap 'rm -rf -- "$folder"' EXIT
 if [ "$(bytes "$folder/message.dat")" -gt 260 ]; then
   rm -rf -- "$folder"
-  folder=$(realpath -- "$(mktemp -d /tmp/varnok-run-XXXXXX)")
+  folder=$(mktemp -d /tmp/varnok-run-XXXXXX)
+  folder=$(realpath -- "$folder")
   if [ "$(bytes "$folder/message.dat")" -gt 260 ]; then
     echo "the temporary folder $folder is too long for the program's 260-character paths;" \
       "set TMPDIR to a shorter folder" >&2

@@ -33,11 +33,13 @@ for model in "$root"/examples/*.inp; do
   done
 done
 fits() { [ $(($(bytes "$1") + longest)) -le 260 ]; }
-scratch=$(realpath -- "$(mktemp -d)")
+scratch=$(mktemp -d)
+scratch=$(realpath -- "$scratch")
 trap 'rm -rf -- "$scratch"' EXIT
 if ! fits "$scratch"; then
   rm -rf -- "$scratch"
-  scratch=$(realpath -- "$(mktemp -d /tmp/tmp.XXXXXXXXXX)")
+  scratch=$(mktemp -d /tmp/tmp.XXXXXXXXXX)
+  scratch=$(realpath -- "$scratch")
   if ! fits "$scratch"; then
     echo "the temporary folder $scratch is too long for the program's 260-character paths;" \
       "set TMPDIR to a shorter folder" >&2
