@@ -4,6 +4,7 @@
 #include "varnok.hpp"
 
 int main() {
+  // Step 1 of the run (docs/ARCHITECTURE.md, "Flow of one run"); runProgram makes the others.
   const varnok::Path260 exeDir = varnok::GETEXEDIRECTORY();
   return varnok::runProgram(exeDir, std::cout, std::cerr);
 }

@@ -51,7 +51,7 @@ struct Run {
 
   // Module data read in place by the other modules.
   LightHeatParams lightHeat;
-  SourceData sources;  // source tables, per-element diffuse sums and LOAD
+  SourceData sources;  // source records and per-element diffuse sums (LOAD: evaluation.loads)
 
   // Simulation engine: the module arrays shared by the right-hand side, the recorder and the
   // report (oxygen saturation, headwater pH, sediment fluxes).

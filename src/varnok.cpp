@@ -71,40 +71,41 @@ bool resultIsProtectedFile(const std::string& resultPath, std::initializer_list<
 }
 
 // The steps of the run that can stop or fail; everything that must be reported is thrown.
+// Steps 2 to 6 of one run, numbered as in docs/ARCHITECTURE.md ("Flow of one run"); step 1,
+// the executable's folder, is main's, and step 6 ends in runProgram, which closes the error log.
 void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   std::ostream& console = *run.console;
   RoutineScope scope(run.trace, kMainRoutine);
 
-  // 2. Wall clock.
+  // 2. Wall clock, banner and running line.
   const int32 t0 = clockCount();
 
-  // 3. Banner and running line.
   console << kBannerTitle << VARNOK_VERSION << '\n';
   for (const char* line : kBanner) console << line << '\n';
   console << " \n" << kRunningLine << "\n \n";
   console.flush();
 
-  // 4. Paths of the control file and the error log.
+  // 3. Paths of the control file and the error log, each cut to 260 characters. The control
+  // file must exist before the error log is touched.
   const Path260 messagePath(joinPath(exeDir, "message.dat"));
   const Path260 logPath(joinPath(exeDir, "err.log"));
 
-  // 5.-8. The control file must exist before the error log is touched.
   FreeFormatReader control = FreeFormatReader::openFile(std::string(messagePath.trimmed()));
   errorLog.open(std::string(logPath.trimmed()));
   Path260 inputPath, resultPath;
   control.read(inputPath, resultPath);
 
-  // 9.-17. The model input file, the network and the start-up computations.
+  // 4. The model input file, the network and the start-up computations.
   {
     FreeFormatReader input = FreeFormatReader::openFile(std::string(inputPath.trimmed()));
     input.attachTrace(run.trace);
     setUpModel(run, input);
   }
 
-  // 18. The statistics record of the recorded day.
+  // 5. The statistics record of the recorded day.
   run.outData = OUTDATA_(run.systemParams.stepsPerDay, run.counts);
 
-  // 19. The result file, replacing an earlier one; a path that cannot be written ends here.
+  // The result file, replacing an earlier one; a path that cannot be written ends here.
   // Creating it over the model input file, the control file or the error log would destroy
   // the model or the run's own messages, so such a path stops the run before anything is
   // created or emptied.
@@ -115,19 +116,17 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   TextFileWriter result;
   result.open(resultFile);
 
-  // 20. The simulation.
+  // The simulation, then the eight sections of the result file.
   INTEGRATION(run);
-
-  // 21. The result file.
   writeResult(run, result);
 
-  // 22.-23. Elapsed wall-clock time in single precision.
+  // 6. Elapsed wall-clock time in single precision.
   const int32 t1 = clockCount();
   const int32 counts = static_cast<int32>(static_cast<std::uint32_t>(t1) - static_cast<std::uint32_t>(t0));
   const float seconds = static_cast<float>(counts) / 10000.0f;
   console << freeFormatLine({"elapsed time: ", seconds, " seconds"}) << '\n';
 
-  // 24. The result file is closed before the error log.
+  // The result file is closed before the error log.
   result.finish();
 }
 
@@ -164,22 +163,22 @@ void stopRun(TextFileWriter& errorLog, const std::string& logLine, const std::st
 }  // namespace
 
 void setUpModel(Run& run, FreeFormatReader& input) {
-  // 10. The whole model input file.
+  // The whole model input file.
   INPUT(input, run);
   const InputCounts& counts = run.counts;
-  // 12. Elements of every reach.
+  // Elements of every reach.
   ELEMENT_(counts, run.RCH, run.ELM);
-  // 13. Branches of the network.
+  // Branches of the network.
   TOPO_(run.TOPO, run.TRIB, run.HWRCH, run.RCH, counts);
   BUILDELEMENTTOPOLOGY(run.TOPO, run.TRIB, run.ELM, counts);
-  // 14. Sunrise, sunset and photoperiod of every element.
+  // Sunrise, sunset and photoperiod of every element.
   SUNRISESUNSET(run.siteSolar, run.ELM, run.systemParams.date, counts);
-  // 15. Source inflows, abstractions and diffuse loads per element.
+  // Source inflows, abstractions and diffuse loads per element.
   ALLOCATEPOINTFLOW(run.ELM, run.TOPO, run.TRIB, run.sources, counts);
   ALLOCATEDIFFFLOW(run.ELM, run.TOPO, run.TRIB, run.sources, counts);
-  // 16. Reach rates not given take the global rates.
+  // Reach rates not given take the global rates.
   REACHRATES_(run.rates, counts, run.RCH);
-  // 17. Steady hydraulics, dispersion and reaeration at 20 C.
+  // Steady hydraulics, dispersion and reaeration at 20 C.
   CALCHYDRULICS_DISPERSION_REARATION(counts, run.ELM, run.HW, run.TOPO, run.TRIB, run.rates.reaerationModel,
                                      run.rates.userReaerationCoeff, run.rates.userReaerationVelocityExp,
                                      run.rates.userReaerationDepthExp);

@@ -51,9 +51,9 @@ void SUNRISESUNSET(SiteSolar& siteSolar, const Array1<ElementRecord>& ELM, const
 
 // JSNT(i), the solar radiation at the water surface of every element 1..nElem, cal/cm2/d, at
 // the time of day (fraction of the day) of the date of `systemParams`; the cloud cover and
-// shade are those of each element's reach at this moment. Elements that share their
-// coordinates (every element of a reach) share one solar position. Runs at every evaluation of
-// the right-hand side: no allocation.
+// shade are those of each element's reach at this moment. An element at the coordinates of the
+// last element computed reuses its solar position, so the elements of a reach share one. Runs
+// at every evaluation of the right-hand side: no allocation.
 void SOLARCALC(const SiteSolar& siteSolar, const WeatherNow& weather, const Array1<ElementRecord>& ELM,
                const SystemParams& systemParams, double timeOfDay, const InputCounts& counts, Array1<double>& JSNT);
 

@@ -64,7 +64,8 @@ struct SourceInputTables {
 void allocatePointTables(SourceInputTables& tables, int16 nPoint);
 void allocateDiffuseTables(SourceInputTables& tables, int16 nDiffuse);
 
-// The sources of the run and the per-element sums and loads built from them.
+// The sources of the run and the per-element diffuse sums built from them; the loads they
+// give at a time are a SourceLoads (the run's in run.evaluation.loads).
 struct SourceData {
   Array1<PointSource> POINT;    // 1..nPoint, empty without point sources
   Array1<DiffuseSource> DIFFU;  // 1..nDiffuse, empty without diffuse sources

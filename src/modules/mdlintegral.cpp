@@ -113,8 +113,8 @@ Outflow elementOutflow(const SimulationModel& model, const EvaluationWork& work,
                    work.KHS(x), model.rates.pCO2);
 }
 
-// Step 6: deficit ratios of the drops below every element but the last, and below every
-// headwater.
+// Step 3 of an evaluation: deficit ratios of the drops below every element but the last, and
+// below every headwater.
 void damRatios(const SimulationModel& model, const IntegrationState& state, EvaluationWork& work) {
   const long n = model.counts.nElem - 1;
   const ElementRecord* elm = model.ELM.checkedRange(1, n);
@@ -125,7 +125,8 @@ void damRatios(const SimulationModel& model, const IntegrationState& state, Eval
     work.DAMHW(j) = damDeficitRatio(model.HW(j).dropHeight * kFeetPerMetre, state.TEHW(j));
 }
 
-// Steps 7 and 8: carbonate constants of every headwater, pH and constants of every element.
+// Step 4 of an evaluation: carbonate constants of every headwater, pH and constants of every
+// element.
 void carbonateChemistry(const SimulationModel& model, const IntegrationState& state, bool newtonPh,
                         EvaluationWork& work) {
   for (long j = 1; j <= model.counts.nHw; ++j) {
@@ -158,7 +159,8 @@ void carbonateChemistry(const SimulationModel& model, const IntegrationState& st
   }
 }
 
-// Step 11: the heat carried by the water and by dispersion, 10^6 cal/d, into DTE(1, i).
+// Step 6 of an evaluation, first part: the heat carried by the water and by dispersion,
+// 10^6 cal/d, into DTE(1, i).
 void heatTransport(const SimulationModel& model, const IntegrationState& state, const EvaluationWork& work,
                    Derivatives& d) {
   const double rho = model.lightHeat.rhoWater;
@@ -203,7 +205,8 @@ void heatTransport(const SimulationModel& model, const IntegrationState& state, 
   }
 }
 
-// Steps 12 to 14: surface heat exchange, the division to C/d, the sediment-water exchange.
+// Step 6 of an evaluation, the rest: surface heat exchange, the division to C/d, the
+// sediment-water exchange.
 void surfaceAndSedimentHeat(const SimulationModel& model, const IntegrationState& state, const EvaluationWork& work,
                             Derivatives& d) {
   const LightHeatParams& lh = model.lightHeat;
@@ -236,7 +239,7 @@ void surfaceAndSedimentHeat(const SimulationModel& model, const IntegrationState
   }
 }
 
-// Step 16: oxygen saturation of every element and headwater.
+// Step 7 of an evaluation, second part: oxygen saturation of every element and headwater.
 void oxygenSaturation(const SimulationModel& model, const IntegrationState& state, IntegrationData& data) {
   const long n = model.counts.nElem;
   const ElementRecord* elm = model.ELM.checkedRange(1, n);
@@ -255,8 +258,8 @@ double withOwnTerms(double s, const ElementRecord& e, double ci, double loadC, d
   return s + e.dispersionPerDay * (cDown - ci);
 }
 
-// Step 17: advection, sources, abstraction and dispersion of constituents 1 to 15, as mass
-// flows (concentration x m3/d) into DC.
+// Step 8 of an evaluation: advection, sources, abstraction and dispersion of constituents 1 to
+// 15, as mass flows (concentration x m3/d) into DC.
 void transport(const SimulationModel& model, const IntegrationState& state, const EvaluationWork& work,
                const IntegrationData& data, Derivatives& d) {
   const Array2<double>& C = state.C;
@@ -313,7 +316,7 @@ void transport(const SimulationModel& model, const IntegrationState& state, cons
   }
 }
 
-// Step 19: mass flows to rates of concentration.
+// Step 10 of an evaluation: mass flows to rates of concentration.
 void finalDivision(const SimulationModel& model, Derivatives& d) {
   const long n = model.counts.nElem;
   const ElementRecord* elm = model.ELM.checkedRange(1, n);
@@ -374,27 +377,30 @@ SimulationModel simulationModel(const Run& run) {
 void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Derivatives& derivatives,
             EvaluationWork& work, IntegrationData& data, std::ostream& console) {
   const InputCounts& counts = model.counts;
-  // 1.-2. No derivative needs zeroing first: each one is assigned below before anything adds
-  // to it (DTE by the heat transport and the sediment exchange, DC rows 1 to 15 by the
-  // transport, row 16, DINB and DIPB by the kinetics).
+  // The steps are numbered as in docs/ARCHITECTURE.md ("One evaluation of DERIVS"); each is
+  // finished for all elements before the next begins.
+  // 1. Time of day. No derivative needs zeroing first: each one is assigned below before
+  // anything adds to it (DTE by the heat transport and the sediment exchange, DC rows 1 to 15
+  // by the transport, row 16, DINB and DIPB by the kinetics).
   work.timeOfDay = t - std::trunc(t);
-  // 3.-5. Weather, headwaters and the outlet column at t.
+  // 2. Weather, headwaters and the outlet column at t.
   INSTANTEOUSMETEO(counts, t, model.meteo, work.weather);
   INSTANTEOUSHEADWATER(counts, model.HWB, t, state.TEHW, state.CHW, data.PHHW);
   INSTANTEOUSDOWNSTREAMBOUNDARY(counts, model.downstreamBoundary, t, state.TE, state.C);
-  // 6.-8.
+  // 3. Deficit ratios of the drops.
   damRatios(model, state, work);
+  // 4. Carbonate constants and pH.
   carbonateChemistry(model, state, model.systemParams.phMethod == PhMethod::NewtonRaphson, work);
-  // 9.-10. Source loads and solar radiation at t.
+  // 5. Source loads and solar radiation at t.
   SOURCESCALC(t, model.ELM, model.sources, counts, work.loads);
   SOLARCALC(model.siteSolar, work.weather, model.ELM, model.systemParams, work.timeOfDay, counts, work.JSNT);
-  // 11.-14. Heat balance of water and sediment.
+  // 6. Heat balance of water and sediment.
   heatTransport(model, state, work, derivatives);
   surfaceAndSedimentHeat(model, state, work, derivatives);
-  // 15.-16. Rates at the water temperature, oxygen saturation.
+  // 7. Rates at the water temperature, oxygen saturation.
   TEMPADJUST(model.rates, counts, model.ELM, state.TE, work.weather, work.corrected, work.totalReaeration);
   oxygenSaturation(model, state, data);
-  // 17.-18. Transport, then the kinetics of every element.
+  // 8. Transport.
   transport(model, state, work, data, derivatives);
   // The tables of elements 1..nElem are checked once here and read entry by entry below.
   const long n = counts.nElem;
@@ -407,6 +413,7 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
   const double* jsnt = work.JSNT.checkedRange(1, n);
   const double* os = data.OS.checkedRange(1, n);
   double* iat = work.IAT.checkedRange(1, n);
+  // 9. The kinetics of every element.
   for (long at = 0; at < n; ++at) {
     ElementKineticsInput input;
     input.pH = phs[at];
@@ -418,7 +425,7 @@ void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Der
     elementKinetics(at + 1, elm[at], model.rates, model.lightHeat, corrected, at, state, input, iat[at], work.CSOD,
                     derivatives, data, console);
   }
-  // 19.
+  // 10. Division by the volume and the bottom-algae area.
   finalDivision(model, derivatives);
 }
 
@@ -442,17 +449,17 @@ void INTEGRATION(Run& run) {
   const SystemParams& sp = run.systemParams;
   std::ostream& console = *run.console;
 
-  // 1. State, module arrays and every work array, once.
+  // State, module arrays and every work array, once.
   prepareSimulation(run);
   SimulationWork& sim = run.simulation;
   IntegrationState& y = sim.currentState;
   IntegrationData& data = run.integration;
 
-  // 2. Headwaters at time 0.
+  // Headwaters at time 0.
   double t = 0.0;
   INSTANTEOUSHEADWATER(counts, run.HWB, t, y.TEHW, y.CHW, data.PHHW);
 
-  // 3. Every element starts at the values of the last branch top met at or before it.
+  // Every element starts at the values of the last branch top met at or before it.
   const bool firstOrderAlgae = run.rates.botAlgGrowthModel == BottomAlgaeGrowth::FirstOrder;
   long j = 0;
   for (long i = 1; i <= counts.nElem; ++i) {
@@ -463,14 +470,14 @@ void INTEGRATION(Run& run) {
     if (firstOrderAlgae) y.C(kBottomAlgae, i) = kInitialFirstOrderBottomAlgae;
   }
 
-  // 4.
+  // The method line.
   const IntegrationMethod method = sp.integrationMethod;
   const std::string_view announcement = method == IntegrationMethod::Euler        ? kIntegratingEuler
                                         : method == IntegrationMethod::RungeKutta ? kIntegratingRungeKutta
                                                                                   : kIntegratingAdaptive;
   console << freeFormatLine({announcement}) << '\n';
 
-  // 5.
+  // Without a day to simulate nothing is recorded: outData keeps the zeros of OUTDATA_.
   if (sp.nDays < 1) return;
 
   const SimulationModel model = simulationModel(run);
@@ -483,7 +490,7 @@ void INTEGRATION(Run& run) {
   };
   const double dt = sp.dt;
 
-  // 6. The same day nDays times; the last one is recorded. The count runs wider than the
+  // The same day nDays times; the last one is recorded. The count runs wider than the
   // 16-bit day number so that a run of 32767 days ends.
   for (int day = 1; day <= sp.nDays; ++day) {
     const auto d = static_cast<int16>(day);
@@ -1347,8 +1354,10 @@ void SAVE_INIT_STEP(const IntegrationState& state, OutData& outData, double dt, 
 
 void SAVE_A_STEP(const IntegrationState& state, OutData& outData, double h, const SystemParams& systemParams,
                  const RateParams& rates, const IntegrationData& data, const InputCounts& counts, RecorderWork& work) {
-  // The CO2-saturation pH is solved before the pH, element by element, then headwater by
-  // headwater, so a search that fails stops the run at the same place as the step order says.
+  // Element by element the CO2-saturation pH is solved before the pH; the saturation pH of the
+  // headwaters follows. Both can stop the run (the saturation search after too many
+  // iterations, the pH bisection on bad guesses), and this order decides which stop a run that
+  // meets both ends in.
   const Array2<double>& C = state.C;
   WaterStatistics elements = elementStatistics(outData);
   for (long i = 1; i <= counts.nElem; ++i) {

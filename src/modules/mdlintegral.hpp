@@ -264,7 +264,8 @@ void SAVE_A_STEP(const IntegrationState& state, OutData& outData, double h, cons
                  const RateParams& rates, const IntegrationData& data, const InputCounts& counts, RecorderWork& work);
 
 // ---------------------------------------------------------------------------------------------
-// What one evaluation of the right-hand side writes, sized once at set-up and owned by the run.
+// What one evaluation of the right-hand side writes, sized once by prepareSimulation and owned
+// by the run.
 // The network, reach, element and rate records are read-only during the simulation. Every
 // value here is set by an evaluation before the same evaluation reads it; after the simulation
 // the fields hold the values of the last evaluation.
@@ -343,12 +344,14 @@ double damDeficitRatio(double H, double T);
 // The derivatives of the integrated values of `state` at time t (days): DTE in C/d, DC rows
 // 1..15 in the constituent's unit per day, DC row 16, DINB and DIPB per m2 of bottom-algae area
 // per day. Rewrites the boundary values of `state` (headwaters, outlet column) for time t, and
-// leaves in `work` and `data` the values of this evaluation. Allocates nothing.
+// leaves in `work` and `data` the values of this evaluation. Allocates nothing, but for the
+// text of a console message or a stop.
 void DERIVS(const SimulationModel& model, IntegrationState& state, double t, Derivatives& derivatives,
             EvaluationWork& work, IntegrationData& data, std::ostream& console);
 
 // ---------------------------------------------------------------------------------------------
-// Kinetics of one element, step 18 of an evaluation of the right-hand side.
+// Kinetics of one element, step 9 of an evaluation of the right-hand side (the steps as
+// docs/ARCHITECTURE.md numbers them, "One evaluation of DERIVS").
 
 // What the frame of the evaluation has prepared for element i before its kinetics.
 struct ElementKineticsInput {
@@ -359,11 +362,13 @@ struct ElementKineticsInput {
   double oxygenSaturation = 0.0;  // OS(i), mgO2/L
 };
 
-// Algae, nutrient, oxygen, carbon and pathogen kinetics of element i of `state`, added to the
-// mass-flow accumulators of `derivatives` (rows 1..15 of DC as concentration x m3/d; DC row 16,
-// DINB, DIPB as amounts per day of the whole element). Writes IAT (photosynthetically active
-// radiation at the surface), CSOD (carbonaceous sediment oxygen demand of the diagenesis; left
-// as it is when the diagenesis is off) and the element's five sediment fluxes in `data`.
+// Algae, nutrient, oxygen, carbon and pathogen kinetics of element i of `state`, into
+// `derivatives` as amounts per day of the whole element: added to rows 1..15 of DC (the mass
+// flows, concentration x m3/d, that the transport has assigned); assigned to DC row 16, DINB
+// and DIPB, which nothing else writes before the final division. Writes IAT
+// (photosynthetically active radiation at the surface), CSOD (carbonaceous sediment oxygen
+// demand of the diagenesis; left as it is when the diagenesis is off) and the element's five
+// sediment fluxes in `data`.
 void elementKinetics(long i, const ElementRecord& element, const RateParams& rates, const LightHeatParams& lightHeat,
                      const TemperatureCorrectedRates& corrected, const IntegrationState& state,
                      const ElementKineticsInput& input, double& IAT, double& CSOD, Derivatives& derivatives,

@@ -63,11 +63,18 @@ inline constexpr std::string_view kOutDataAllocationStop = kIntegrationAllocatio
 // (TDY too: a day never recorded shows time 0), NSTEPS 0. A failed allocation stops the run.
 OutData OUTDATA_(int16 stepsPerDay, const InputCounts& counts);
 
-// Writes the eight sections of the result file: hydraulics, sources hour by hour, temperature,
-// mean, minimum and maximum water quality, sediment fluxes and the diurnal series. The
-// sediment fluxes and the total reaeration are those of the last evaluation of the right-hand
-// side. The source summary recomputes the loads of every hour of the day into `loads`, which
-// are left as computed for hour 23; the fluxes and the reaeration are read before that.
+// Writes the eight sections of the result file, one after the other:
+//   1. hydraulics, with every element's total reaeration read from `evaluation`;
+//   2. the sources hour by hour: the loads of hours 0 to 23 are computed in turn into `loads`
+//      (the evaluation work's), which are left as computed for hour 23;
+//   3. temperature, and 4 to 6 the mean, minimum and maximum water quality, from `outData`;
+//   7. the sediment fluxes of every element, read from `integration` in the order of the
+//      columns: SOD, methane, ammonium, inorganic P, nitrate; then the prescribed SOD,
+//      methane, ammonium and inorganic P fluxes of its reach;
+//   8. the diurnal series, from `outData`.
+// Besides the file, only section 2 writes anything, and only `loads`, which no other section
+// reads; so the reaeration and the sediment fluxes are those of the last evaluation of the
+// right-hand side.
 void OUTPUT(TextFileWriter& result, const OutData& outData, const Array1<TopoNode>& TOPO,
             const Array1<Tributary>& TRIB, const Array1<ElementRecord>& ELM, const Array1<ElementRecord>& HW,
             const RateParams& rates, const SystemParams& systemParams, const IntegrationData& integration,

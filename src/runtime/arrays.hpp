@@ -1,5 +1,10 @@
 // Tables with Fortran-style bounds: network arrays from 1, hourly arrays from hour 0.
-// Every access is checked; an index outside the bounds is diagnostic 408.
+// Every access by index, operator(), is checked: an index outside the bounds is diagnostic 408.
+// The address accessors are not checked entry by entry: `checkedRange` (Array1) and
+// `checkedColumns` (Array2) check the two ends of a range once and return a plain pointer, which
+// the engine's loops walk without further checks; `data()` (Array1) and the iterators check
+// nothing. A walk from the address of one checked entry (&table(r, c)), which the engine also
+// makes, is unchecked as well.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +44,7 @@ class Array1 {
   [[gnu::always_inline]] T& operator()(long i) { return data_[offset(i)]; }
   [[gnu::always_inline]] const T& operator()(long i) const { return data_[offset(i)]; }
 
+  // The first entry's address, unchecked.
   T* data() { return data_.data(); }
   const T* data() const { return data_.data(); }
   // For loops over first..last that walk the entries without a check each: checks both ends

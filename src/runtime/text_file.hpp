@@ -1,5 +1,5 @@
-// Text files by path. Records written end in CR LF, as the model's result and log files
-// always have; console lines end in LF.
+// Text files by path. Records written end in CR LF, the line end of the result file and the
+// error log; console lines end in LF.
 #pragma once
 
 #include <fstream>
