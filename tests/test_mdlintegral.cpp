@@ -13,6 +13,7 @@
 
 #include "allocation_failure.hpp"
 #include "model_fixture.hpp"
+#include "modules/mdlSrcIn.hpp"
 #include "modules/mdlintegral.hpp"
 #include "modules/mdloutput.hpp"
 #include "phsolve.hpp"
@@ -224,16 +225,75 @@ TEST(Driver, ElementsStartAtTheLastBranchTopMetAndNoDayRunsForZeroDays) {
 }
 
 TEST(Driver, DayLinesCountTheDaysAndTheClockRunsOnAcrossThem) {
-  Simulation sim;
-  varnok::Run& run = sim.run;
-  steadyBoundaries(run);
-  sim.setSteps(32);
-  run.systemParams.nDays = 3;
-  INTEGRATION(run);
-  EXPECT_EQ(sim.console.str(),
-            " Integrating: Euler method.\n day      1\n day      2\n day      3\n");
-  // The last evaluation is the one at the start of the last step, t = 3 - 1/32.
-  EXPECT_EQ(run.evaluation.timeOfDay, 0.96875);
+  // Every boundary but the point sources repeats with the time of day. The daily cosine of a
+  // point source is taken of the time itself, and its day constant is not exactly 2 pi, so the
+  // same time of day on another day gives loads that differ in the last digits: the loads that
+  // the last evaluation of a run leaves behind tell on which day's clock it was made.
+  // Under Euler and Runge-Kutta the clock runs on, day d from d - 1 to d: the last evaluation is
+  // at the start of the last step, d - 1/32, under Euler and at its end, d, under Runge-Kutta.
+  // The adaptive method integrates every day from 0 to 1: its last evaluation, a stage of the
+  // last step, lies in [0, 1) on every day.
+  const struct {
+    IntegrationMethod method;
+    const char* announcement;
+  } methods[] = {{IntegrationMethod::Euler, " Integrating: Euler method.\n"},
+                 {IntegrationMethod::RungeKutta, " Integrating: Runge-Kutta 4th Order method.\n"},
+                 {IntegrationMethod::AdaptiveStep, " Integrating: Adaptive-step method.\n"}};
+  for (const auto& [method, announcement] : methods) {
+    for (int days = 1; days <= 3; ++days) {
+      SCOPED_TRACE(std::string(integrationMethodName(method)) + ", " + std::to_string(days) + " days");
+      ModelSpec layout = fixture::singleReach(20, 0, "5");
+      layout.nPoint = 1;  // at km 15, its temperature 20 +- 2 C, warmest at 0.6 d
+      Simulation sim(layout);
+      varnok::Run& run = sim.run;
+      steadyBoundaries(run);
+      PointSource& point = run.sources.POINT(1);
+      for (int k = 1; k <= 14; ++k) point.CMEAN[static_cast<std::size_t>(k)] = fixture::kSteadyQuality[k];
+      sim.setSteps(32);
+      run.systemParams.integrationMethod = method;
+      run.systemParams.nDays = static_cast<int16>(days);
+      INTEGRATION(run);
+      const char* dayLines[] = {" day      1\n", " day      2\n", " day      3\n"};
+      std::string lines = announcement;
+      for (int d = 0; d < days; ++d) lines += dayLines[d];
+      EXPECT_EQ(sim.console.str(), lines);
+
+      const double timeOfDay = run.evaluation.timeOfDay;
+      double last = 0.0;        // the time of the last evaluation
+      double otherClock = 0.0;  // the same time of day on the clock the method does not use
+      switch (method) {
+        case IntegrationMethod::Euler:
+          last = days - 1.0 / 32.0;
+          otherClock = last - (days - 1);
+          EXPECT_EQ(timeOfDay, 0.96875);
+          break;
+        case IntegrationMethod::RungeKutta:
+          last = days;
+          otherClock = 1.0;
+          EXPECT_EQ(timeOfDay, 0.0);
+          break;
+        case IntegrationMethod::AdaptiveStep:
+          last = timeOfDay;
+          otherClock = last + (days - 1);
+          EXPECT_GT(timeOfDay, 0.0);
+          break;
+      }
+      SourceLoads expected, other;
+      sizeSourceLoads(expected, run.counts);
+      sizeSourceLoads(other, run.counts);
+      SOURCESCALC(last, run.ELM, run.sources, run.counts, expected);
+      SOURCESCALC(otherClock, run.ELM, run.sources, run.counts, other);
+      bool told = false;  // whether the two clocks give other loads anywhere
+      for (long i = 1; i <= run.counts.nElem; ++i) {
+        const QualityRecord& now = run.evaluation.loads.LOAD(i);
+        EXPECT_EQ(now.temperature, expected.LOAD(i).temperature) << i;
+        told = told || other.LOAD(i).temperature != expected.LOAD(i).temperature;
+      }
+      if (days > 1) {
+        EXPECT_TRUE(told) << "the loads do not tell the days apart";
+      }
+    }
+  }
 }
 
 TEST(Driver, LackOfMemoryStopsFirstInTheModuleArrays) {

@@ -251,18 +251,23 @@ TEST(Sediment, DiagenesisJustAboveTheSinglePrecisionLimitIterates) {
   EXPECT_GT(out.SOD, 0.0);
 }
 
+struct BedCase {
+  const char* what;
+  BedInput in;
+};
+
+// Beds whose demand converges without a message.
+const BedCase kConvergingBeds[] = {
+    {"temperate river", {1.0, 0.1, 0.01, 8, 2, 15, 0.05, 0.5, 0.02, 1}},
+    {"warm, low oxygen (layer-1 sorption below its maximum)", {2.0, 0.25, 0.03, 1.5, 1, 25, 0.3, 0.2, 0.05, 2}},
+    {"oxygen exactly 2", {0.5, 0.05, 0.005, 2, 3, 18, 0.02, 1, 0.01, 0.5}},
+    {"cold and shallow, nitrate taken from the water", {0.3, 0.04, 0.004, 11, 0.3, 4, 0.01, 2, 0.005, 0}},
+    {"no nitrogen settling", {1.5, 0, 0.02, 6, 1, 22, 0, 0, 0.01, 0}},
+    {"heavy deposition, methane at its cap", {20, 2, 0.2, 6, 1, 20, 0.5, 1, 0.05, 0.5}},
+};
+
 TEST(Sediment, ConvergedDemandMatchesAStepByStepEvaluation) {
-  struct Case {
-    const char* what;
-    BedInput in;
-  } cases[] = {
-      {"temperate river", {1.0, 0.1, 0.01, 8, 2, 15, 0.05, 0.5, 0.02, 1}},
-      {"warm, low oxygen (layer-1 sorption below its maximum)", {2.0, 0.25, 0.03, 1.5, 1, 25, 0.3, 0.2, 0.05, 2}},
-      {"oxygen exactly 2", {0.5, 0.05, 0.005, 2, 3, 18, 0.02, 1, 0.01, 0.5}},
-      {"cold and shallow", {0.3, 0.04, 0.004, 11, 0.3, 4, 0.01, 2, 0.005, 0}},
-      {"no nitrogen settling", {1.5, 0, 0.02, 6, 1, 22, 0, 0, 0.01, 0}},
-  };
-  for (const Case& c : cases) {
+  for (const BedCase& c : kConvergingBeds) {
     SCOPED_TRACE(c.what);
     const Reference r = reference(c.in);
     ASSERT_FALSE(r.earlyExit);
@@ -300,6 +305,80 @@ TEST(Sediment, OscillatingDemandIsCappedAtPass500WithOneMessage) {
   EXPECT_EQ(console, " SOD iterations exceeded!\n");
   expectSameBits(out, r.out);
   expectBalancesHold(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks of the outputs alone: the mass balances of the bed and a case solved by hand.
+
+// The methane cap 2 KL12 CH4sat, g O2/(m2 d): layer 2 turns JCc g O2/(m2 d) of carbon into
+// min(sqrt(cap x JCc), JCc) of methane, all of it while JCc is at most the cap.
+double methaneCap(const BedInput& in) {
+  return 2 * exchangeAt(in.T).KL12 * 100 * (1 + in.H / 10) * std::pow(1.024, 20 - in.T);
+}
+
+TEST(Sediment, FluxesKeepTheBalancesOfTheBed) {
+  // At steady state what decays in layer 2 leaves the bed but for what is buried: nitrogen as
+  // ammonium or nitrate flux or denitrified, phosphorus as phosphate flux. The methane is either
+  // oxidised in layer 1 (CSOD) or released (JCH4): their sum is what layer 2 gave off, from which
+  // the carbon left after denitrification follows, and from that the nitrogen denitrified at
+  // 20/7 g O2 per g N. The demand is the oxygen of the nitrification, 32/7 g O2 per g N, and of
+  // the methane oxidised, to the 0.1 % at which the iteration stops. Burial takes below 0.2 % of
+  // the nitrogen in these cases and up to 4 % of the phosphorus, most of which is sorbed.
+  for (const BedCase& c : kConvergingBeds) {
+    SCOPED_TRACE(c.what);
+    std::string console;
+    const BedOutput out = runBed(c.in, console);
+    const double JC = diagenesis(c.in.JPOC, 0.65, 0.2, c.in.T);
+    const double JN = diagenesis(c.in.JPON, 0.65, 0.25, c.in.T);
+    const double JP = diagenesis(c.in.JPOP, 0.65, 0.2, c.in.T);
+    const double methane = out.CSOD + out.JCH4;
+    ASSERT_GT(methane, 0.0);
+    const double cap = methaneCap(c.in);
+    const double carbonLeft = methane <= cap ? methane : methane * methane / cap;
+    const double denitrified = (JC - carbonLeft) / (20.0 / 7.0);
+    // The size of the nitrogen fluxes, with a floor of 1e-9 g N/(m2 d) where there are none.
+    const double nitrogenOut = std::fabs(out.JNH4) + std::fabs(out.JNO3) + std::fabs(denitrified) + 1e-9;
+    EXPECT_NEAR(out.JNH4 + out.JNO3 + denitrified, JN, 0.002 * nitrogenOut) << "nitrogen";
+    EXPECT_NEAR(out.JPO4, JP, 0.04 * JP) << "phosphorus";
+    EXPECT_NEAR(32.0 / 7.0 * (JN - out.JNH4) + out.CSOD, out.SOD, 0.002 * out.SOD) << "oxygen";
+  }
+}
+
+TEST(Sediment, CarbonAloneGivesTheDemandOfItsClosedForm) {
+  // No nitrogen in the deposition or the water, no methane in the water: layer 2 gives off
+  // CSODmax = min(sqrt(2 KL12 CH4sat JC), JC), and layer 1 oxidises it at kappa^2 / s against the
+  // transfer s = SOD / O20 to the water, so SOD = CSODmax kappa^2 / (kappa^2 + s^2): a cubic in
+  // SOD with one positive root. Near the root a damped pass multiplies the error by (1 + g') / 2,
+  // where g' = -2 s^2 / (kappa^2 + s^2) is the slope of the right-hand side: by less than 1/2 in
+  // size, so the error it leaves is at most its move, and the iteration, which stops at a move of
+  // 0.1 %, ends within 0.1 % of the root.
+  const BedInput cases[] = {
+      {0.5, 0, 0, 8, 1, 20, 0, 0, 0, 0},  // below the methane cap
+      {20, 0, 0, 8, 1, 20, 0, 0, 0, 0},   // at the cap
+      {3, 0, 0, 2, 4, 12, 0, 0, 0, 0},    // cool, low oxygen, deeper, below the cap
+  };
+  for (const BedInput& in : cases) {
+    SCOPED_TRACE(in.JPOC);
+    const double JC = diagenesis(in.JPOC, 0.65, 0.2, in.T);
+    const double CSODmax = std::min(std::sqrt(methaneCap(in) * JC), JC);
+    // With s = SOD / O20: SOD ((kappa O20)^2 + SOD^2) = CSODmax (kappa O20)^2, the root by bisection.
+    const double kO = 0.7 * 0.7 * std::pow(1.079, (in.T - 20) / 2) * in.O20 * in.O20;  // (kappa O20)^2
+    double low = 0, high = CSODmax;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = (low + high) / 2;
+      if (mid * (kO + mid * mid) < CSODmax * kO)
+        low = mid;
+      else
+        high = mid;
+    }
+    std::string console;
+    const BedOutput out = runBed(in, console);
+    EXPECT_NEAR(out.SOD, low, 0.001 * low);
+    EXPECT_NEAR(out.CSOD + out.JCH4, CSODmax, 1e-12 * CSODmax);
+    EXPECT_EQ(out.JNH4, 0.0);
+    EXPECT_EQ(out.JNO3, 0.0);
+    EXPECT_TRUE(console.empty());
+  }
 }
 
 }  // namespace
