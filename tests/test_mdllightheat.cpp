@@ -31,7 +31,7 @@ Fluxes heat(const char* wind, const char* longwave, double Tw, double Tair, doub
   return f;
 }
 
-// Records 7 to 10 in the order LIGHT_ has always listed them.
+// The inputs of records 7 to 10 (LightHeatInputs), filled from positional arguments.
 LightHeatInputs lightInputs(double parFraction, double keBackground, double keLinearChl, double keNonlinearChl,
                             double keISS, double keDetritus, const char* longwave, const char* wind, double rhoWater,
                             double rhoSediment, double cpWater, double cpSediment, double diffusivity,
