@@ -1,9 +1,9 @@
-// Cost of one evaluation of the right-hand side per element of the shipped example (and of the
-// long river), with the sediment diagenesis off and on, beside the cost of only the library
-// calls (pow, exp, log, cbrt, sqrt and the trigonometric functions) that the same evaluations
-// make, replayed on the same argument values. The ratio of the two is the price of everything
-// else: the arithmetic, the table accesses and the control flow of the model. Goal: at most 2
-// with the sediment off.
+// Cost of one evaluation of the right-hand side per element of the shipped example (clearwater)
+// and of the long river, with the sediment diagenesis off and on; and, for the shipped example
+// only, beside it the cost of only the library calls (pow, exp, log, cbrt, sqrt and the
+// trigonometric functions) that its evaluations make, replayed on the same argument values. The
+// ratio of the two is the price of everything else: the arithmetic, the table accesses and the
+// control flow of the model. Goal: at most 2 with the sediment off.
 //
 // The library calls are seen by defining them in this program: the model's calls resolve to
 // these definitions, which forward to the C library and, while a recording is on, note the
