@@ -47,8 +47,28 @@ int32 clockCount() {
   return static_cast<int32>(static_cast<std::uint32_t>(static_cast<unsigned long long>(counts)));
 }
 
-std::string joinPath(const Path260& folder, std::string_view name) {
-  return std::string(folder.trimmed()) + "/" + std::string(name);
+std::string joinPath(const std::string& folder, std::string_view name) {
+  return folder + "/" + std::string(name);
+}
+
+// A path of the control file or of its folder is used whole or refused: one longer than the
+// longest path is diagnostic 29 naming it.
+void refuseLongPath(const std::string& path, const std::string& named) {
+  if (path.size() > kLongestPath) throw RuntimeDiagnostic(kFileNotFound, named, 0, {}, std::string(kPathTooLong));
+}
+
+// A path read from the control file, without its trailing blanks. A NUL inside would end the
+// name the system sees there, so the file opened would be another one: a malformed record of
+// the control file, the NUL shown as \0.
+std::string checkedControlPath(const std::string& value, const std::string& controlFile) {
+  const std::string path(trimTrailingBlanks(value));
+  if (path.find('\0') != std::string::npos) {
+    std::string shown;
+    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw RuntimeDiagnostic(kMalformedRecord, controlFile, 0, shown, std::string(kPathHoldsNul));
+  }
+  refuseLongPath(path, path);
+  return path;
 }
 
 void writeResult(Run& run, TextFileWriter& result) {
@@ -73,7 +93,7 @@ bool resultIsProtectedFile(const std::string& resultPath, std::initializer_list<
 // The steps of the run that can stop or fail; everything that must be reported is thrown.
 // Steps 2 to 6 of one run, numbered as in docs/ARCHITECTURE.md ("Flow of one run"); step 1,
 // the executable's folder, is main's, and step 6 ends in runProgram, which closes the error log.
-void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
+void simulate(Run& run, const std::string& exeDir, TextFileWriter& errorLog) {
   std::ostream& console = *run.console;
   RoutineScope scope(run.trace, kMainRoutine);
 
@@ -85,19 +105,23 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   console << " \n" << kRunningLine << "\n \n";
   console.flush();
 
-  // 3. Paths of the control file and the error log, each cut to 260 characters. The control
-  // file must exist before the error log is touched.
-  const Path260 messagePath(joinPath(exeDir, "message.dat"));
-  const Path260 logPath(joinPath(exeDir, "err.log"));
+  // 3. Paths of the control file and the error log. Both must fit the longest path, or the run
+  // ends before any file is opened. The control file must exist before the error log is touched.
+  const std::string messagePath = joinPath(exeDir, "message.dat");
+  const std::string logPath = joinPath(exeDir, "err.log");
+  refuseLongPath(messagePath, messagePath);
+  refuseLongPath(logPath, messagePath);
 
-  FreeFormatReader control = FreeFormatReader::openFile(std::string(messagePath.trimmed()));
-  errorLog.open(std::string(logPath.trimmed()));
-  Path260 inputPath, resultPath;
-  control.read(inputPath, resultPath);
+  FreeFormatReader control = FreeFormatReader::openFile(messagePath);
+  errorLog.open(logPath);
+  std::string inputValue, resultValue;
+  control.read(inputValue, resultValue);
+  const std::string inputPath = checkedControlPath(inputValue, messagePath);
+  const std::string resultFile = checkedControlPath(resultValue, messagePath);
 
   // 4. The model input file, the network and the start-up computations.
   {
-    FreeFormatReader input = FreeFormatReader::openFile(std::string(inputPath.trimmed()));
+    FreeFormatReader input = FreeFormatReader::openFile(inputPath);
     input.attachTrace(run.trace);
     setUpModel(run, input);
   }
@@ -109,9 +133,7 @@ void simulate(Run& run, const Path260& exeDir, TextFileWriter& errorLog) {
   // Creating it over the model input file, the control file or the error log would destroy
   // the model or the run's own messages, so such a path stops the run before anything is
   // created or emptied.
-  const std::string resultFile(resultPath.trimmed());
-  if (resultIsProtectedFile(resultFile, {std::string(inputPath.trimmed()), std::string(messagePath.trimmed()),
-                                         std::string(logPath.trimmed())}))
+  if (resultIsProtectedFile(resultFile, {inputPath, messagePath, logPath}))
     fatalStop(kResultFileClashLog, kResultFileClashStop);
   TextFileWriter result;
   result.open(resultFile);
@@ -184,17 +206,24 @@ void setUpModel(Run& run, FreeFormatReader& input) {
                                      run.rates.userReaerationDepthExp);
 }
 
-Path260 GETEXEDIRECTORY() {
-  char buffer[261];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, 260);
-  if (n <= 0) return Path260();
-  const std::string_view path(buffer, static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return Path260();
-  return Path260(path.substr(0, slash));
+std::string GETEXEDIRECTORY() {
+  // The link holds the executable's whole path; the buffer grows until the path fits in it.
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) return std::string();
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  const std::size_t slash = buffer.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return buffer.substr(0, slash);
 }
 
-int runProgram(const Path260& exeDir, std::ostream& console, std::ostream& errors) {
+int runProgram(const std::string& exeDir, std::ostream& console, std::ostream& errors) {
   Run run(console);
   TextFileWriter errorLog;
   int status = 0;

@@ -55,16 +55,26 @@ class ProgramFolder {
   std::string read(const std::string& name) const { return readFile(dir_ / name); }
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-  RunResult run() const {
+  RunResult run() const { return run(dir_); }
+
+  // Runs the copy of the executable in `programFolder` (made with addProgram), with the console
+  // output kept in this folder.
+  RunResult run(const fs::path& programFolder) const {
     // Started from another folder than its own, as a user would.
-    const std::string cmd = "cd '" + fs::temp_directory_path().string() + "' && '" + (dir_ / "varnok").string() + "' >'" + (dir_ / "stdout.txt").string() +
-                            "' 2>'" + (dir_ / "stderr.txt").string() + "'";
+    const std::string cmd = "cd '" + fs::temp_directory_path().string() + "' && '" + (programFolder / "varnok").string() +
+                            "' >'" + (dir_ / "stdout.txt").string() + "' 2>'" + (dir_ / "stderr.txt").string() + "'";
     const int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = read("stdout.txt");
     r.err = read("stderr.txt");
     return r;
+  }
+
+  // A further copy of the executable in `programFolder`, which is created.
+  static void addProgram(const fs::path& programFolder) {
+    fs::create_directories(programFolder);
+    fs::copy_file(VARNOK_EXECUTABLE, programFolder / "varnok");
   }
 
  private:

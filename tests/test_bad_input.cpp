@@ -558,7 +558,7 @@ class RunFolder {
   };
   Result run() const {
     std::ostringstream console, errors;
-    const int status = runProgram(Path260(dir_.string()), console, errors);
+    const int status = runProgram(dir_.string(), console, errors);
     return {status, console.str(), errors.str()};
   }
 

@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_folder.hpp"
 
 namespace {
 
 using namespace varnok::testing;
+
+// Writes `text` to `path`, creating the folders on the way.
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(RunDriver, BannerAndRunningLineComeFirst) {
   ProgramFolder folder;
@@ -172,6 +182,178 @@ TEST(RunDriver, ErrorLogThatCannotBeWrittenIsAFailedFileOperation) {
                                  (dir / "err.log").string() + "'\nactive routines, innermost first:\n  VARNOK\n";
     EXPECT_EQ(r.err, expected) << c.name;
     EXPECT_EQ(r.out.find("elapsed time"), std::string::npos) << c.name;
+  }
+}
+
+// The folder `base` extended by nested folders of `letter`s to exactly `length` characters.
+fs::path folderOfLength(const fs::path& base, std::size_t length, char letter) {
+  fs::path folder = base;
+  while (length - folder.string().size() > 150) folder /= std::string(100, letter);
+  return folder / std::string(length - folder.string().size() - 1, letter);
+}
+
+// Every file below `root` with its content, but the console output of the run.
+std::map<std::string, std::string> filesBelow(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "stdout.txt" && name != "stderr.txt")
+      files[entry.path().string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+// The files created, changed or removed between two listings of filesBelow.
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, text] : after) {
+    const auto was = before.find(name);
+    if (was == before.end()) changed.push_back("created " + name);
+    else if (was->second != text) changed.push_back("changed " + name);
+  }
+  for (const auto& [name, text] : before)
+    if (after.count(name) == 0) changed.push_back("removed " + name);
+  return changed;
+}
+
+// The program's folder, the two paths of message.dat and the model are used whole, or the run is
+// refused before the file they name is read, created or emptied: a cut path would name another
+// file (a message.da beside, the message.dat of a folder above, the file of the first 260
+// characters of a path).
+TEST(RunDriver, PathsAreUsedWholeOrRefused) {
+  const std::string model = readFile(VARNOK_EXAMPLES_DIR "/clearwater.inp");
+  const std::string earlier = "an earlier file\r\n";
+  const std::string trace = "\nactive routines, innermost first:\n  VARNOK\n";
+  const std::string tooLong = "error 29: file not found or cannot be opened (path longer than 260 characters), file '";
+  const auto control = [](const fs::path& input, const std::string& result) {
+    return "'" + input.string() + "'\r\n'" + result + "'\r\n";
+  };
+  struct Layout {
+    fs::path program;     // the program's folder
+    std::string result;   // the result path the run must write; empty: the run is refused
+    std::string errors;   // the whole standard error stream of a refused run
+  };
+  struct Case {
+    const char* name;
+    // Writes the files of the case below the test folder and says what the run must do.
+    std::function<Layout(const ProgramFolder&)> prepare;
+  } cases[] = {
+      {"a folder of 248 characters",
+       [&](const ProgramFolder& f) {
+         const fs::path program = folderOfLength(f.dir(), 248, 'a');
+         f.write("model.inp", model);
+         writeFile(program / "message.dat", control(f.dir() / "model.inp", (f.dir() / "own.out").string()));
+         return Layout{program, (f.dir() / "own.out").string(), ""};
+       }},
+      {"a folder of 249 characters with a file message.da in it",
+       [&](const ProgramFolder& f) {
+         const fs::path program = folderOfLength(f.dir(), 249, 'b');
+         f.write("model.inp", model);
+         writeFile(program / "message.dat", control(f.dir() / "model.inp", (f.dir() / "own.out").string()));
+         writeFile(program / "message.da", control(f.dir() / "model.inp", (f.dir() / "cut.out").string()));
+         return Layout{program, "", tooLong + (program / "message.dat").string() + "'" + trace};
+       }},
+      {"a folder of 280 characters with a message.dat in a folder above",
+       [&](const ProgramFolder& f) {
+         const fs::path program = folderOfLength(f.dir(), 280, 'c');
+         const std::string first260 = (program / "varnok").string().substr(0, 260);
+         const fs::path above = first260.substr(0, first260.rfind('/'));
+         f.write("model.inp", model);
+         writeFile(program / "message.dat", control(f.dir() / "model.inp", (f.dir() / "own.out").string()));
+         writeFile(above / "message.dat", control(f.dir() / "model.inp", (f.dir() / "above.out").string()));
+         return Layout{program, "", tooLong + (program / "message.dat").string() + "'" + trace};
+       }},
+      {"a folder whose name ends in a blank, beside one without it",
+       [&](const ProgramFolder& f) {
+         f.write("model.inp", model);
+         writeFile(f.dir() / "run" / "message.dat", control(f.dir() / "model.inp", (f.dir() / "other.out").string()));
+         writeFile(f.dir() / "run " / "message.dat", control(f.dir() / "model.inp", (f.dir() / "own.out").string()));
+         return Layout{f.dir() / "run ", (f.dir() / "own.out").string(), ""};
+       }},
+      {"a model path of 260 characters",
+       [&](const ProgramFolder& f) {
+         const fs::path input = folderOfLength(f.dir(), 260, 'd');
+         writeFile(input, model);
+         f.write("message.dat", control(input, (f.dir() / "own.out").string()));
+         return Layout{f.dir(), (f.dir() / "own.out").string(), ""};
+       }},
+      {"a result path of 260 characters",
+       [&](const ProgramFolder& f) {
+         const fs::path result = folderOfLength(f.dir(), 260, 'e');
+         f.write("model.inp", model);
+         writeFile(result, earlier);
+         f.write("message.dat", control(f.dir() / "model.inp", result.string()));
+         return Layout{f.dir(), result.string(), ""};
+       }},
+      {"a result path of 261 characters, the first 260 naming a file",
+       [&](const ProgramFolder& f) {
+         const fs::path cut = folderOfLength(f.dir(), 260, 'f');
+         f.write("model.inp", model);
+         writeFile(cut, earlier);
+         f.write("message.dat", control(f.dir() / "model.inp", cut.string() + "x"));
+         return Layout{f.dir(), "", tooLong + cut.string() + "x'" + trace};
+       }},
+      {"a result path of 270 characters, the first 260 naming a file",
+       [&](const ProgramFolder& f) {
+         const fs::path cut = folderOfLength(f.dir(), 260, 'g');
+         f.write("model.inp", model);
+         writeFile(cut, earlier);
+         f.write("message.dat", control(f.dir() / "model.inp", cut.string() + "0123456789"));
+         return Layout{f.dir(), "", tooLong + cut.string() + "0123456789'" + trace};
+       }},
+      {"a model path of 270 characters, the first 260 naming a model",
+       [&](const ProgramFolder& f) {
+         const fs::path cut = folderOfLength(f.dir(), 260, 'h');
+         writeFile(cut, model);
+         f.write("message.dat", control(cut.string() + "0123456789", (f.dir() / "own.out").string()));
+         return Layout{f.dir(), "", tooLong + cut.string() + "0123456789'" + trace};
+       }},
+      {"a NUL inside the result path",
+       [&](const ProgramFolder& f) {
+         f.write("model.inp", model);
+         const std::string result = (f.dir() / "s.out").string();
+         f.write("message.dat", control(f.dir() / "model.inp", result + std::string(1, '\0') + "junk"));
+         return Layout{f.dir(), "",
+                       "error 59: malformed record (path holding a NUL character), file '" +
+                           (f.dir() / "message.dat").string() + "', value '" + result + "\\0junk'" + trace};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFolder folder;
+    if (folder.dir().string().size() > 200) GTEST_SKIP() << "the test folder is too long: " << folder.dir();
+    const Layout layout = c.prepare(folder);
+    if (layout.program != folder.dir()) ProgramFolder::addProgram(layout.program);
+    const std::map<std::string, std::string> before = filesBelow(folder.dir());
+    const RunResult r = folder.run(layout.program);
+    std::map<std::string, std::string> after = filesBelow(folder.dir());
+    if (layout.result.empty()) {
+      EXPECT_EQ(r.status, layout.errors.rfind("error 59", 0) == 0 ? 59 : 29);
+      EXPECT_EQ(r.err, layout.errors);
+      // Nothing of the model was read.
+      EXPECT_EQ(r.out.find(" Sediment simulation option"), std::string::npos) << r.out;
+      // A refused path of message.dat comes after the error log is recreated; a refused folder
+      // before anything is opened.
+      const std::string log = (layout.program / "err.log").string();
+      if (before.count((layout.program / "message.dat").string()) != 0 && after.count(log) != 0) {
+        EXPECT_EQ(after[log], "");
+        EXPECT_LE(layout.program.string().size(), 248u);
+        after.erase(log);
+      }
+      EXPECT_EQ(changedFiles(before, after), std::vector<std::string>());
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(after[(layout.program / "err.log").string()], "");
+    EXPECT_EQ(after[layout.result].rfind(" ** Hydraulics Summary **\r\n", 0), 0u);
+    // Only the result and the error log are new or changed.
+    after.erase(layout.result);
+    after.erase((layout.program / "err.log").string());
+    std::map<std::string, std::string> kept = before;
+    kept.erase(layout.result);
+    EXPECT_EQ(changedFiles(kept, after), std::vector<std::string>());
   }
 }
 

@@ -13,7 +13,7 @@
 //
 // Item types: a 16-bit integer (-32768..32767); a real (1, 1., .5, -2.5E+01, 1.5D-3, +3, 1.0+5,
 // NaN, Inf, Infinity; a magnitude beyond the double range cannot be read, one below it reads
-// as zero); a text, cut to the length of its fixed text; a logical, T or F after an optional
+// as zero); a text, cut to the length of its fixed text or taken whole into a string; a logical, T or F after an optional
 // period in any letter case, the letters after it not looked at (.TRUE., false).
 #pragma once
 
@@ -30,23 +30,27 @@
 
 namespace varnok {
 
-// One item to be read: a 16-bit integer (I), a real (R), a text cut to its length (T) or a
-// logical (L).
+// One item to be read: a 16-bit integer (I), a real (R), a text cut to its length or whole (T)
+// or a logical (L).
 struct ReadTarget {
   enum class Kind { Integer, Real, Text, Logical };
   Kind kind;
   void* target;
-  std::size_t textLength;  // Text: number of characters of the fixed text
-  // Stores a text value into a fixed text of any length.
+  // Stores a text value into a fixed text of any length, or whole into a string.
   void (*assignText)(void* target, std::string_view value);
 
-  ReadTarget(int16& value) : kind(Kind::Integer), target(&value), textLength(0), assignText(nullptr) {}  // NOLINT
-  ReadTarget(double& value) : kind(Kind::Real), target(&value), textLength(0), assignText(nullptr) {}  // NOLINT
-  ReadTarget(bool& value) : kind(Kind::Logical), target(&value), textLength(0), assignText(nullptr) {}  // NOLINT
+  ReadTarget(int16& value) : kind(Kind::Integer), target(&value), assignText(nullptr) {}  // NOLINT
+  ReadTarget(double& value) : kind(Kind::Real), target(&value), assignText(nullptr) {}  // NOLINT
+  ReadTarget(bool& value) : kind(Kind::Logical), target(&value), assignText(nullptr) {}  // NOLINT
   template <std::size_t N>
   ReadTarget(FixedText<N>& value)  // NOLINT
-      : kind(Kind::Text), target(&value), textLength(N), assignText([](void* t, std::string_view v) {
+      : kind(Kind::Text), target(&value), assignText([](void* t, std::string_view v) {
           static_cast<FixedText<N>*>(t)->assign(v);
+        }) {}
+  // A text of any length, for a value that must be checked before it is used.
+  ReadTarget(std::string& value)  // NOLINT
+      : kind(Kind::Text), target(&value), assignText([](void* t, std::string_view v) {
+          static_cast<std::string*>(t)->assign(v);
         }) {}
 };
 
