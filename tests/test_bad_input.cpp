@@ -457,10 +457,12 @@ TEST(BadInput, HeadwaterReachOutsideTheReachTable) {
   }
 }
 
-// Inputs the fuzzer found, kept as they were reduced.
+// Reduced fuzzer inputs: time steps at and beyond the range of a double.
 TEST(BadInput, FuzzFindings) {
-  // An infinite time step was turned into an integer count of halvings. The fuzzer's form,
-  // 0.041+667, is a real beyond the range of a double and no longer reads at all.
+  // 0.041+667, a real whose exponent 667 is beyond the range of a double, cannot be read as a
+  // real (diagnostic 64). A step that reads as infinite or huge is longer than a day, so it
+  // counts no halvings of the day (an infinite logarithm never becomes a count) and the step is
+  // capped at a quarter day.
   const Outcome overflow =
       setUp(withLine(example(), 4, "'Pacific' 0.000415 0.041+667 5 'Runge-Kutta' 'x'"));
   expectOutcome(overflow, diagnostic(kUnreadableValue, 4, "0.041+667"), "0.041+667");

@@ -1,7 +1,9 @@
 // Regression of the result files: every example model under each of the three integration methods
 // is run fresh and its result file must equal, character for character, the one kept in
-// tests/regression (same program, same bits). The kept files were reviewed by hand; the checks
-// of that review stand below as named cases, each with its hand calculation from the model's inputs.
+// tests/regression (same program, same bits). The RegressionReview cases below check the kept
+// files themselves: named values read from them must agree with hand calculations from the
+// model's inputs, so a kept file regenerated with a fault in those values fails here although a
+// fresh run matches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -11,9 +11,9 @@ namespace varnok {
 namespace {
 
 // The angle of one day of a daily cycle: 2 pi to 15 significant digits, 6.2e-15 below the
-// double nearest 2 pi. Every cycle of a point source is evaluated with this value, and the kept
-// regression results were made with it: the nearer value changes printed digits of two of them
-// (clearwater and long_river under the adaptive method), so the cycles keep this one.
+// double nearest 2 pi. Every cycle of a point source is evaluated with this value, and it shows
+// in the printed results: the nearer value changes printed digits of clearwater and long_river
+// under the adaptive method, whose kept regression results hold the digits of this one.
 constexpr double kCyclePerDay = 6.28318530717958;
 // A source given without alkalinity is taken as a moderately buffered water, mgCaCO3/L.
 constexpr double kDefaultAlkalinity = 100.0;
