@@ -16,14 +16,14 @@ fi
 
 methods=('Euler' 'Runge-Kutta' 'Adaptive step')
 slug() { echo "$1" | tr 'A-Z ' 'a-z-'; }
-# The program cuts each path at 260 characters, counted in bytes.
+# The program refuses a path longer than 260 characters, counted in bytes.
 bytes() {
   local LC_ALL=C
   echo "${#1}"
 }
 # Each run's folder is <scratch>/<model>.<method>. The program finds it from the path of its own
-# executable, all links resolved, and reads <folder>/message.dat, cut at 260 bytes: with a longer
-# path the run would end with error 29. A TMPDIR too long for the longest of them is passed over
+# executable, all links resolved, and reads <folder>/message.dat, which may be at most 260 bytes
+# long: from a longer folder the run ends with error 29. A TMPDIR too long for the longest of them is passed over
 # for /tmp, with a note.
 longest=0
 for model in "$root"/examples/*.inp; do

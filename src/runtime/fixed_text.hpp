@@ -1,5 +1,5 @@
 // Fixed-length blank-padded texts: the 30-character texts of the model records and the
-// 260-character paths, with the exact option-text comparison the model uses.
+// 260-character texts, with the exact option-text comparison the model uses.
 #pragma once
 
 #include <array>
