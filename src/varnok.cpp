@@ -53,8 +53,8 @@ std::string joinPath(const std::string& folder, std::string_view name) {
 
 // A path of the control file or of its folder is used whole or refused: one longer than the
 // longest path is diagnostic 29 naming it.
-void refuseLongPath(const std::string& path, const std::string& named) {
-  if (path.size() > kLongestPath) throw RuntimeDiagnostic(kFileNotFound, named, 0, {}, std::string(kPathTooLong));
+void refuseLongPath(const std::string& path) {
+  if (path.size() > kLongestPath) throw RuntimeDiagnostic(kFileNotFound, path, 0, {}, std::string(kPathTooLong));
 }
 
 // A path read from the control file, without its trailing blanks. A NUL inside would end the
@@ -67,7 +67,7 @@ std::string checkedControlPath(const std::string& value, const std::string& cont
     for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
     throw RuntimeDiagnostic(kMalformedRecord, controlFile, 0, shown, std::string(kPathHoldsNul));
   }
-  refuseLongPath(path, path);
+  refuseLongPath(path);
   return path;
 }
 
@@ -106,11 +106,11 @@ void simulate(Run& run, const std::string& exeDir, TextFileWriter& errorLog) {
   console.flush();
 
   // 3. Paths of the control file and the error log. Both must fit the longest path, or the run
-  // ends before any file is opened. The control file must exist before the error log is touched.
+  // ends before any file is opened; "message.dat" is the longer name, so its path decides. The
+  // control file must exist before the error log is touched.
   const std::string messagePath = joinPath(exeDir, "message.dat");
   const std::string logPath = joinPath(exeDir, "err.log");
-  refuseLongPath(messagePath, messagePath);
-  refuseLongPath(logPath, messagePath);
+  refuseLongPath(messagePath);
 
   FreeFormatReader control = FreeFormatReader::openFile(messagePath);
   errorLog.open(logPath);

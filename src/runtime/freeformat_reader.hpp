@@ -13,8 +13,9 @@
 //
 // Item types: a 16-bit integer (-32768..32767); a real (1, 1., .5, -2.5E+01, 1.5D-3, +3, 1.0+5,
 // NaN, Inf, Infinity; a magnitude beyond the double range cannot be read, one below it reads
-// as zero); a text, cut to the length of its fixed text or taken whole into a string; a logical, T or F after an optional
-// period in any letter case, the letters after it not looked at (.TRUE., false).
+// as zero); a text, cut to the length of its fixed text or taken whole into a string; a
+// logical, T or F after an optional period in any letter case, the letters after it not looked
+// at (.TRUE., false).
 #pragma once
 
 #include <cstddef>
